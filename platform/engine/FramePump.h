@@ -1,0 +1,16 @@
+// Work that the frame loop advances at the start of every frame on the main thread (the HTTP client,
+// for one). While a pump has work in flight, a virtual clock waits on it instead of racing ahead.
+#pragma once
+
+#include <chrono>
+
+class IFramePump {
+ public:
+  virtual ~IFramePump() = default;
+  // Advances the pump's work; completions run here, on the main thread.
+  virtual void Pump() = 0;
+  // True while the pump waits on something outside the process (a request in flight).
+  virtual bool HasPendingWork() const = 0;
+  // Blocks for at most `limit`, returning early when outside work is ready to be pumped.
+  virtual void WaitForWork(std::chrono::milliseconds limit) = 0;
+};
