@@ -1,0 +1,31 @@
+// A front-end shows the widget tree and feeds it input; it owns the frame loop of the run.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class Engine;
+
+struct RunOptions {
+  bool console = false;
+  bool headless = false;
+  int autoplayTurns = 0;
+  long long seed = 0;
+  std::string server;
+  std::string dataDir;
+  std::string configFile;
+  bool dev = false;
+  int maxFrames = -1;  // headless: stop after this many frames (-1: run until quit)
+};
+
+class IFrontEnd {
+ public:
+  virtual ~IFrontEnd() = default;
+  // Steps the engine until the application quits; returns the process exit status.
+  virtual int Run(Engine& engine) = 0;
+};
+
+std::unique_ptr<IFrontEnd> MakeHeadlessFrontEnd(const RunOptions& options);
+std::unique_ptr<IFrontEnd> MakeConsoleFrontEnd(const RunOptions& options);
+// None when the desktop cannot be opened (no display, no SDL in the build).
+std::unique_ptr<IFrontEnd> MakeDesktopFrontEnd(const RunOptions& options);

@@ -1,0 +1,34 @@
+// Headless: no output but logs; frames run on the engine's virtual clock as fast as they can.
+#include <atomic>
+#include <csignal>
+
+#include "app/FrontEnd.h"
+#include "platform/engine/Engine.h"
+
+namespace {
+
+std::atomic<bool> gStopSignal{false};
+
+class HeadlessFrontEnd final : public IFrontEnd {
+ public:
+  explicit HeadlessFrontEnd(const RunOptions& options) : options_(options) {}
+
+  int Run(Engine& engine) override {
+    std::signal(SIGINT, [](int) { gStopSignal = true; });
+    std::signal(SIGTERM, [](int) { gStopSignal = true; });
+    for (long long frame = 0; !engine.quitRequested(); ++frame) {
+      if (gStopSignal || (options_.maxFrames >= 0 && frame >= options_.maxFrames)) engine.Quit();
+      engine.Step();
+    }
+    return 0;
+  }
+
+ private:
+  RunOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<IFrontEnd> MakeHeadlessFrontEnd(const RunOptions& options) {
+  return std::make_unique<HeadlessFrontEnd>(options);
+}

@@ -1,0 +1,363 @@
+#include "platform/engine/Engine.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+Engine::Engine(std::unique_ptr<IGameClock> clock) : previous_(gCurrent), clock_(std::move(clock)) {
+  gCurrent = this;
+}
+
+Engine::~Engine() {
+  tearingDown_ = true;
+  // Every object still alive gets its OnDisable and OnDestroy, scenes and kept objects alike.
+  for (size_t i = 0; i < roots_.size(); ++i) TearDown(roots_[i].get());
+  roots_.clear();
+  for (const auto& state : routines_) {
+    if (!state->finished) Finish(state, false);
+  }
+  routines_.clear();
+  gCurrent = previous_;
+}
+
+Engine& Engine::Current() {
+  if (!gCurrent) {
+    Log::Error("No engine is running");
+    std::abort();
+  }
+  return *gCurrent;
+}
+
+Engine* Engine::TryCurrent() { return gCurrent; }
+
+void Engine::LogFailure(Component* component, const char* what, const char* message) {
+  Log::Error(fmt::format("{} in {}.{} on \"{}\": {}", "Exception", typeid(*component).name(), what, component->name(),
+                         message));
+}
+
+// ---- frames ----
+
+void Engine::Step() { Step(-1.0); }
+
+void Engine::Step(double seconds) {
+  if (inFrame_) {
+    Log::Error("A frame was stepped from inside a frame");
+    return;
+  }
+  // A scene load asked for before the first frame happens now.
+  if (pendingLoad_ >= 0) ProcessSceneLoads();
+
+  ++frameCount_;
+  const double delta = clock_->NextFrame(seconds);
+  unscaledDeltaTime_ = static_cast<float>(delta);
+  deltaTime_ = static_cast<float>(delta * timeScale_);
+  time_ += delta * timeScale_;
+  unscaledTime_ += delta;
+
+  inFrame_ = true;
+  FrameBody();
+  inFrame_ = false;
+}
+
+void Engine::FrameBody() {
+  // On a virtual clock, outside work in flight paces the frames: time does not race past a
+  // request's time limit while its answer is still on the way.
+  if (clock_->IsVirtual()) {
+    for (IFramePump* pump : pumps_) {
+      if (pump->HasPendingWork()) {
+        pump->WaitForWork(std::chrono::milliseconds(static_cast<long long>(clock_->FrameTime() * 1000.0)));
+        break;
+      }
+    }
+  }
+  for (size_t i = 0; i < pumps_.size(); ++i) pumps_[i]->Pump();
+
+  RunStarts();
+  RunUpdates(false);
+  ResumeRoutines(false);
+  RunUpdates(true);
+  ResumeRoutines(true);
+  ProcessDestroys();
+  ProcessSceneLoads();
+  if (quitPending_) {
+    quitPending_ = false;
+    for (size_t i = 0; i < registry_.size(); ++i) {
+      Component* c = registry_[i];
+      if (c && c->awoken_) Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+    }
+    quitDone_ = true;
+  }
+  Compact();
+}
+
+void Engine::RunFrames(int frames) {
+  for (int i = 0; i < frames; ++i) Step();
+}
+
+void Engine::RunFor(double seconds) {
+  const double end = clock_->Now() + seconds - 1e-9;
+  while (clock_->Now() < end) Step();
+}
+
+bool Engine::RunUntil(const std::function<bool()>& done, double maxSeconds) {
+  const double end = clock_->Now() + maxSeconds;
+  while (!done()) {
+    if (clock_->Now() >= end) return false;
+    Step();
+  }
+  return true;
+}
+
+void Engine::RunStarts() {
+  for (size_t i = 0; i < registry_.size(); ++i) {
+    Component* c = registry_[i];
+    if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+      c->started_ = true;
+      Guarded(c, "Start", [&] { c->Start(); });
+    }
+  }
+}
+
+void Engine::RunUpdates(bool late) {
+  for (size_t i = 0; i < registry_.size(); ++i) {
+    Component* c = registry_[i];
+    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    if (late) {
+      Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
+    } else {
+      Guarded(c, "Update", [&] { c->Update(); });
+    }
+  }
+}
+
+void Engine::Compact() {
+  if (holes_ > 0) {
+    std::erase(registry_, nullptr);
+    for (size_t i = 0; i < registry_.size(); ++i) registry_[i]->registryIndex_ = i;
+    holes_ = 0;
+  }
+  std::erase_if(routines_, [](const auto& state) { return state->finished; });
+}
+
+void Engine::Register(Component* component) {
+  component->registryIndex_ = registry_.size();
+  registry_.push_back(component);
+}
+
+void Engine::Unregister(Component* component) {
+  component->destroying_ = true;
+  const size_t index = component->registryIndex_;
+  if (index < registry_.size() && registry_[index] == component) {
+    registry_[index] = nullptr;
+    ++holes_;
+  }
+  const auto routines = component->routines_;
+  for (const auto& state : routines) StopRoutine(state);
+}
+
+// ---- pumps and application events ----
+
+void Engine::AddPump(IFramePump* pump) {
+  if (pump && std::find(pumps_.begin(), pumps_.end(), pump) == pumps_.end()) pumps_.push_back(pump);
+}
+
+void Engine::RemovePump(IFramePump* pump) { std::erase(pumps_, pump); }
+
+void Engine::SetApplicationPaused(bool paused) {
+  paused_ = paused;
+  for (size_t i = 0; i < registry_.size(); ++i) {
+    Component* c = registry_[i];
+    if (c && c->awoken_ && c->gameObject_ && c->gameObject_->activeInHierarchy()) {
+      Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+    }
+  }
+}
+
+void Engine::Quit() {
+  quitPending_ = true;
+  if (!inFrame_) {
+    inFrame_ = true;
+    quitPending_ = false;
+    for (size_t i = 0; i < registry_.size(); ++i) {
+      Component* c = registry_[i];
+      if (c && c->awoken_) Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+    }
+    quitDone_ = true;
+    inFrame_ = false;
+  }
+}
+
+// ---- objects ----
+
+void Engine::AdoptRoot(std::unique_ptr<GameObject> object) { roots_.push_back(std::move(object)); }
+
+std::unique_ptr<GameObject> Engine::ReleaseRoot(GameObject* object) {
+  auto it = std::find_if(roots_.begin(), roots_.end(), [object](const auto& r) { return r.get() == object; });
+  if (it == roots_.end()) return nullptr;
+  std::unique_ptr<GameObject> owned = std::move(*it);
+  roots_.erase(it);
+  return owned;
+}
+
+GameObject* Engine::FindObject(std::string_view nameOrPath) const {
+  const size_t slash = nameOrPath.find('/');
+  if (slash != std::string_view::npos) {
+    const std::string_view rootName = nameOrPath.substr(0, slash);
+    for (const auto& root : roots_) {
+      if (root->name == rootName && root->activeInHierarchy()) {
+        GameObject* found = root->FindChild(nameOrPath.substr(slash + 1));
+        if (found && found->activeInHierarchy()) return found;
+      }
+    }
+    return nullptr;
+  }
+  std::function<GameObject*(GameObject*)> search = [&](GameObject* at) -> GameObject* {
+    if (!at->activeSelf()) return nullptr;
+    if (at->name == nameOrPath) return at;
+    for (size_t i = 0; i < at->childCount(); ++i) {
+      if (GameObject* found = search(at->GetChild(i))) return found;
+    }
+    return nullptr;
+  };
+  for (const auto& root : roots_) {
+    if (GameObject* found = search(root.get())) return found;
+  }
+  return nullptr;
+}
+
+void Engine::ScheduleDestroy(Object* object, float delay) {
+  if (auto* go = dynamic_cast<GameObject*>(object); go && delay <= 0) go->destroyPending_ = true;
+  destroys_.push_back({object->Handle(), time_ + std::max(0.0f, delay)});
+}
+
+void Engine::DestroyImmediate(Object* object) {
+  if (auto* go = dynamic_cast<GameObject*>(object)) {
+    DestroyObjectNow(go);
+  } else if (auto* component = dynamic_cast<Component*>(object)) {
+    DestroyComponentNow(component);
+  }
+}
+
+void Engine::ProcessDestroys() {
+  // OnDestroy may destroy more; keep going until nothing due is left.
+  while (true) {
+    std::vector<PendingDestroy> due;
+    for (auto it = destroys_.begin(); it != destroys_.end();) {
+      if (it->due <= time_) {
+        due.push_back(std::move(*it));
+        it = destroys_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (due.empty()) return;
+    for (const auto& entry : due) {
+      Object* object = entry.handle->object;
+      if (!object) continue;
+      DestroyImmediate(object);
+    }
+  }
+}
+
+void Engine::TearDown(GameObject* object) {
+  object->destroyPending_ = true;
+  for (size_t i = 0; i < object->components_.size(); ++i) {
+    Component* c = object->components_[i].get();
+    if (c->destroying_) continue;
+    c->StopAllCoroutines();
+    if (c->onEnableCalled_) {
+      c->onEnableCalled_ = false;
+      Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+    }
+    if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+    Unregister(c);
+  }
+  for (size_t i = 0; i < object->children_.size(); ++i) TearDown(object->children_[i].get());
+}
+
+void Engine::DestroyObjectNow(GameObject* object) {
+  if (object->freeing_) return;
+  object->freeing_ = true;
+  TearDown(object);
+  std::unique_ptr<GameObject> owned = object->parent_ ? object->DetachFromParent() : ReleaseRoot(object);
+  owned.reset();
+}
+
+void Engine::DestroyComponentNow(Component* component) {
+  if (component->destroying_) return;
+  GameObject* owner = component->gameObject_;
+  component->StopAllCoroutines();
+  if (component->onEnableCalled_) {
+    component->onEnableCalled_ = false;
+    Guarded(component, "OnDisable", [&] { component->OnDisable(); });
+  }
+  if (component->awoken_) Guarded(component, "OnDestroy", [&] { component->OnDestroy(); });
+  Unregister(component);
+  if (owner) {
+    auto& list = owner->components_;
+    auto it = std::find_if(list.begin(), list.end(), [component](const auto& c) { return c.get() == component; });
+    if (it != list.end()) list.erase(it);
+  }
+}
+
+// ---- scenes ----
+
+void Engine::RegisterScene(int index, std::string name, std::function<void()> builder) {
+  scenes_[index] = SceneEntry{std::move(name), std::move(builder)};
+}
+
+void Engine::LoadScene(int index) {
+  if (!scenes_.contains(index)) {
+    Log::Error(fmt::format("Scene with build index {} couldn't be loaded because it has not been registered", index));
+    return;
+  }
+  pendingLoad_ = index;
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int index) {
+  if (!scenes_.contains(index)) {
+    Log::Error(fmt::format("Scene with build index {} couldn't be loaded because it has not been registered", index));
+    return nullptr;
+  }
+  auto operation = std::make_shared<AsyncOperation>();
+  operation->sceneIndex = index;
+  asyncLoads_.push_back(operation);
+  return operation;
+}
+
+void Engine::ProcessSceneLoads() {
+  if (pendingLoad_ >= 0) {
+    const int index = std::exchange(pendingLoad_, -1);
+    ActivateScene(index);
+  }
+  if (asyncLoads_.empty()) return;
+  auto operation = asyncLoads_.front();
+  if (operation->progress < 0.9f) {
+    ++asyncFrames_;
+    operation->progress = std::min(0.9f, 0.9f * static_cast<float>(asyncFrames_) / kAsyncLoadFrames);
+  } else if (operation->allowSceneActivation) {
+    asyncLoads_.erase(asyncLoads_.begin());
+    asyncFrames_ = 0;
+    ActivateScene(operation->sceneIndex);
+    operation->progress = 1.0f;
+    operation->isDone = true;
+    operation->completed.Raise(*operation);
+  }
+}
+
+void Engine::ActivateScene(int index) {
+  // Unloading: every root not kept across loads goes, with its lifecycle calls.
+  for (size_t i = 0; i < roots_.size(); ++i) {
+    if (roots_[i]->sceneIndex_ != kKeptAcrossLoads) TearDown(roots_[i].get());
+  }
+  std::erase_if(roots_, [](const auto& root) { return root->sceneIndex_ != kKeptAcrossLoads; });
+  const SceneEntry& entry = scenes_.at(index);
+  activeScene_ = Scene{index, entry.name};
+  if (entry.builder) entry.builder();
+  sceneLoaded.Raise(activeScene_);
+}

@@ -1,0 +1,206 @@
+// The frame loop. It owns the root objects of every loaded scene, the clock and frame time, the
+// routines, the pending destructions and scene loads, and the pumps of outside work (HTTP).
+// One frame: pumps, Start, Update, routines, LateUpdate, end-of-frame routines, destructions,
+// scene activation. There is one current engine; tests make their own.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/FramePump.h"
+#include "platform/engine/GameClock.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Notification.h"
+#include "platform/engine/Routine.h"
+#include "platform/log/Log.h"
+
+struct Scene {
+  int buildIndex = -1;
+  std::string name;
+  bool IsValid() const { return buildIndex >= 0; }
+};
+
+// A background scene load: `progress` climbs to 0.9 and stays there while `allowSceneActivation`
+// is false; the scene is activated at the end of a frame once it is allowed.
+class AsyncOperation {
+ public:
+  float progress = 0.0f;
+  bool isDone = false;
+  bool allowSceneActivation = true;
+  Notification<AsyncOperation&> completed;
+  int sceneIndex = -1;
+};
+
+class Engine {
+ public:
+  static constexpr int kKeptAcrossLoads = -2;
+  static constexpr int kAsyncLoadFrames = 3;  // frames a background load takes to reach 0.9
+
+  explicit Engine(std::unique_ptr<IGameClock> clock = std::make_unique<VirtualClock>());
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* TryCurrent();
+
+  // Frames.
+  void Step();                    // one frame of the clock's own length
+  void Step(double seconds);      // one frame of the given length (virtual clock)
+  void RunFrames(int frames);
+  void RunFor(double seconds);    // frames of the clock's length until that much virtual time passed
+  // Steps frames until `done` returns true or `maxSeconds` of frame time have passed.
+  bool RunUntil(const std::function<bool()>& done, double maxSeconds);
+  bool InFrame() const { return inFrame_; }
+
+  // Time.
+  IGameClock& clock() { return *clock_; }
+  float deltaTime() const { return deltaTime_; }
+  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  float timeScale() const { return timeScale_; }
+  void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+  double time() const { return time_; }
+  double unscaledTime() const { return unscaledTime_; }
+  double realtimeSinceStartup() const { return clock_->Now(); }
+  long long frameCount() const { return frameCount_; }
+
+  // Outside work advanced each frame.
+  void AddPump(IFramePump* pump);
+  void RemovePump(IFramePump* pump);
+
+  // Application events.
+  void SetApplicationPaused(bool paused);
+  bool applicationPaused() const { return paused_; }
+  // Calls OnApplicationQuit on every awakened component at the end of the frame (at once when
+  // outside a frame) and raises `quitRequested`.
+  void Quit();
+  bool quitRequested() const { return quitDone_; }
+
+  // Scenes.
+  void RegisterScene(int index, std::string name, std::function<void()> builder);
+  void LoadScene(int index);
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(int index);
+  Scene activeScene() const { return activeScene_; }
+  Notification<Scene> sceneLoaded;
+
+  // Objects.
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  GameObject* FindObject(std::string_view nameOrPath) const;
+  void ScheduleDestroy(Object* object, float delay);
+  void DestroyImmediate(Object* object);
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend void routine_detail::SetWait(RoutineState*, RoutineWait);
+  friend void routine_detail::WaitOn(RoutineState*, const std::shared_ptr<RoutineState>&);
+  friend class Routine;
+
+  struct PendingDestroy {
+    std::shared_ptr<ObjectHandle> handle;
+    double due;
+  };
+  struct SceneEntry {
+    std::string name;
+    std::function<void()> builder;
+  };
+
+  void FrameBody();
+  void RunStarts();
+  void RunUpdates(bool late);
+  void ResumeRoutines(bool endOfFrame);
+  void ProcessDestroys();
+  void ProcessSceneLoads();
+  void ActivateScene(int index);
+  void Compact();
+
+  // Registry of components in creation order; a destroyed component leaves a hole until Compact.
+  void Register(Component* component);
+  void Unregister(Component* component);
+
+  void AdoptRoot(std::unique_ptr<GameObject> object);
+  std::unique_ptr<GameObject> ReleaseRoot(GameObject* object);
+  void DestroyObjectNow(GameObject* object);
+  void DestroyComponentNow(Component* component);
+  // OnDisable and OnDestroy for a subtree about to be freed.
+  void TearDown(GameObject* object);
+
+  // Routines.
+  Coroutine StartRoutine(Component* owner, Routine routine);
+  void Resume(const std::shared_ptr<RoutineState>& state);
+  void Finish(const std::shared_ptr<RoutineState>& state, bool resumeParent);
+  void StopRoutine(const std::shared_ptr<RoutineState>& state);
+  bool WaitSatisfied(const RoutineWait& wait, bool endOfFrame) const;
+
+  // Lifecycle calls guarded so that one failing component does not stop the frame.
+  template <class F>
+  void Guarded(Component* component, const char* what, F&& call);
+  static void LogFailure(Component* component, const char* what, const char* message);
+
+  Engine* previous_ = nullptr;
+  std::unique_ptr<IGameClock> clock_;
+  float deltaTime_ = 0;
+  float unscaledDeltaTime_ = 0;
+  float timeScale_ = 1;
+  double time_ = 0;
+  double unscaledTime_ = 0;
+  long long frameCount_ = 0;
+  bool inFrame_ = false;
+  bool paused_ = false;
+  bool quitPending_ = false;
+  bool quitDone_ = false;
+
+  std::vector<IFramePump*> pumps_;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<Component*> registry_;
+  size_t holes_ = 0;
+  std::vector<std::shared_ptr<RoutineState>> routines_;
+  std::vector<PendingDestroy> destroys_;
+
+  std::map<int, SceneEntry> scenes_;
+  Scene activeScene_;
+  int pendingLoad_ = -1;
+  std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
+  int asyncFrames_ = 0;
+  bool tearingDown_ = false;
+};
+
+template <class F>
+void Engine::Guarded(Component* component, const char* what, F&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    LogFailure(component, what, e.what());
+  } catch (...) {
+    LogFailure(component, what, "unknown exception");
+  }
+}
+
+// Frame time of the current engine, under the engine's familiar names.
+struct Time {
+  static float deltaTime() { return Engine::Current().deltaTime(); }
+  static float unscaledDeltaTime() { return Engine::Current().unscaledDeltaTime(); }
+  static float timeScale() { return Engine::Current().timeScale(); }
+  static void SetTimeScale(float scale) { Engine::Current().SetTimeScale(scale); }
+  static double time() { return Engine::Current().time(); }
+  static double unscaledTime() { return Engine::Current().unscaledTime(); }
+  static double realtimeSinceStartup() { return Engine::Current().realtimeSinceStartup(); }
+  static long long frameCount() { return Engine::Current().frameCount(); }
+};
+
+struct SceneManager {
+  static void RegisterScene(int index, std::string name, std::function<void()> builder) {
+    Engine::Current().RegisterScene(index, std::move(name), std::move(builder));
+  }
+  static void LoadScene(int index) { Engine::Current().LoadScene(index); }
+  static std::shared_ptr<AsyncOperation> LoadSceneAsync(int index) { return Engine::Current().LoadSceneAsync(index); }
+  static Scene GetActiveScene() { return Engine::Current().activeScene(); }
+  static Notification<Scene>& sceneLoaded() { return Engine::Current().sceneLoaded; }
+};
+
+struct Application {
+  static void Quit() { Engine::Current().Quit(); }
+};

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+// Records every lifecycle call as "name:Call".
+std::vector<std::string>* gCalls = nullptr;
+
+class Recorder : public Component {
+ public:
+  explicit Recorder(std::string tag = "r") : tag(std::move(tag)) {}
+  COMPONENT_CLONE(Recorder)
+  std::string tag;
+  Recorder* peer = nullptr;  // remapped on Instantiate
+
+  void RemapReferences(const ObjectRemap& remap) override { remap.Map(peer); }
+
+ protected:
+  void Note(const char* what) {
+    if (gCalls) gCalls->push_back(tag + ":" + what);
+  }
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override { Note("Start"); }
+  void Update() override { Note("Update"); }
+  void LateUpdate() override { Note("LateUpdate"); }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+  void OnApplicationPause(bool paused) override { Note(paused ? "Pause(true)" : "Pause(false)"); }
+  void OnApplicationQuit() override { Note("Quit"); }
+};
+
+class Lifecycle : public EngineFixture {
+ protected:
+  std::vector<std::string> calls;
+  void SetUp() override { gCalls = &calls; }
+  void TearDown() override { gCalls = nullptr; }
+  std::vector<std::string> Take() { return std::exchange(calls, {}); }
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(Lifecycle, CallsRunInEngineOrder) {
+  auto* go = GameObject::Create("a");
+  go->AddComponent<Recorder>("a");
+  EXPECT_EQ(Take(), (Calls{"a:Awake", "a:OnEnable"}));
+
+  Frames(2);
+  EXPECT_EQ(Take(), (Calls{"a:Start", "a:Update", "a:LateUpdate", "a:Update", "a:LateUpdate"}));
+
+  engine.SetApplicationPaused(true);
+  engine.SetApplicationPaused(false);
+  Object::Destroy(go);
+  EXPECT_EQ(Take(), (Calls{"a:Pause(true)", "a:Pause(false)"}));  // destruction waits for the frame's end
+  Frames(1);
+  EXPECT_EQ(Take(), (Calls{"a:Update", "a:LateUpdate", "a:OnDisable", "a:OnDestroy"}));
+  EXPECT_EQ(engine.roots().size(), 0u);
+}
+
+TEST_F(Lifecycle, InactiveObjectDefersAwakeUntilActivated) {
+  auto* parent = GameObject::Create("p");
+  parent->SetActive(false);
+  auto* child = GameObject::Create("c", parent);
+  child->AddComponent<Recorder>("c");
+  Frames(1);
+  EXPECT_TRUE(Take().empty());
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+
+  parent->SetActive(true);
+  EXPECT_EQ(Take(), (Calls{"c:Awake", "c:OnEnable"}));
+  parent->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_EQ(Take(), (Calls{"c:OnDisable", "c:OnEnable"}));  // Awake only once
+  Frames(1);
+  EXPECT_EQ(Take(), (Calls{"c:Start", "c:Update", "c:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DisabledComponentSkipsStartAndUpdateButIsAwakened) {
+  auto* go = GameObject::Create("a");
+  auto* r = go->AddComponent<Recorder>("a");
+  r->SetEnabled(false);
+  Take();
+  Frames(1);
+  EXPECT_TRUE(Take().empty());
+  r->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(Take(), (Calls{"a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, NeverAwakenedComponentGetsNoOnDestroy) {
+  auto* go = GameObject::Create("a");
+  go->SetActive(false);
+  go->AddComponent<Recorder>("a");
+  Object::Destroy(go);
+  Frames(1);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(Lifecycle, QuitReachesEveryAwakenedComponent) {
+  GameObject::Create("a")->AddComponent<Recorder>("a");
+  Take();
+  engine.Quit();
+  EXPECT_EQ(Take(), (Calls{"a:Quit"}));
+  EXPECT_TRUE(engine.quitRequested());
+}
+
+TEST_F(Lifecycle, InstantiateCopiesTreeRemapsReferencesAndAwakensCopies) {
+  auto* original = GameObject::Create("row");
+  auto* label = GameObject::Create("label", original);
+  auto* hidden = GameObject::Create("hidden", original);
+  hidden->SetActive(false);
+  auto* rowRecorder = original->AddComponent<Recorder>("row");
+  auto* labelRecorder = label->AddComponent<Recorder>("label");
+  rowRecorder->peer = labelRecorder;
+  auto* outside = GameObject::Create("outside")->AddComponent<Recorder>("outside");
+  labelRecorder->peer = outside;
+  Take();
+
+  auto* parent = GameObject::Create("list");
+  GameObject* copy = GameObject::Instantiate(*original, parent);
+  EXPECT_EQ(Take(), (Calls{"row:Awake", "row:OnEnable", "label:Awake", "label:OnEnable"}));
+  ASSERT_EQ(copy->parent(), parent);
+  ASSERT_EQ(copy->childCount(), 2u);
+  EXPECT_EQ(copy->GetChild(0)->name, "label");
+  EXPECT_FALSE(copy->GetChild(1)->activeSelf());
+
+  auto* copiedRow = copy->GetComponent<Recorder>();
+  auto* copiedLabel = copy->GetChild(0)->GetComponent<Recorder>();
+  EXPECT_NE(copiedRow, rowRecorder);
+  EXPECT_EQ(copiedRow->peer, copiedLabel);  // inside the copy: points at the copy
+  EXPECT_EQ(copiedLabel->peer, outside);    // outside the copy: unchanged
+}
+
+TEST_F(EngineFixture, SiblingIndexMovesChildren) {
+  auto* parent = GameObject::Create("p");
+  for (const char* n : {"a", "b", "c"}) GameObject::Create(n, parent);
+  parent->GetChild(0)->SetSiblingIndex(2);
+  std::string order;
+  for (size_t i = 0; i < parent->childCount(); ++i) order += parent->GetChild(i)->name;
+  EXPECT_EQ(order, "bca");
+  EXPECT_EQ(parent->FindChild("a")->GetSiblingIndex(), 2);
+  parent->FindChild("a")->SetSiblingIndex(-5);
+  EXPECT_EQ(parent->GetChild(0)->name, "a");
+  parent->GetChild(0)->SetAsLastSibling();
+  EXPECT_EQ(parent->GetChild(2)->name, "a");
+}
+
+TEST_F(EngineFixture, FindSeesOnlyActiveObjectsAndWalksPaths) {
+  auto* canvas = GameObject::Create("Canvas");
+  auto* panel = GameObject::Create("Panel", canvas);
+  GameObject::Create("Button", panel);
+  EXPECT_EQ(GameObject::Find("Button"), panel->GetChild(0));
+  EXPECT_EQ(GameObject::Find("Canvas/Panel/Button"), panel->GetChild(0));
+  panel->SetActive(false);
+  EXPECT_EQ(GameObject::Find("Button"), nullptr);
+  EXPECT_EQ(canvas->FindChild("Panel/Button"), panel->GetChild(0));  // child lookup sees inactive ones
+  EXPECT_EQ(canvas->FindChild("Panel/Nothing"), nullptr);
+}
+
+TEST_F(EngineFixture, RefEmptiesWhenTargetIsDestroyed) {
+  auto* go = GameObject::Create("a");
+  Ref<GameObject> ref(go);
+  Object::Destroy(go);
+  EXPECT_TRUE(ref);  // still there until the frame ends
+  Frames(1);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(EngineFixture, DelayedDestroyWaitsScaledTime) {
+  auto* go = GameObject::Create("a");
+  Ref<GameObject> ref(go);
+  Object::Destroy(go, 0.5f);
+  RunFor(0.4);
+  EXPECT_TRUE(ref);
+  RunFor(0.2);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(EngineFixture, ReparentingChangesActivation) {
+  auto* off = GameObject::Create("off");
+  off->SetActive(false);
+  auto* child = GameObject::Create("child");
+  EXPECT_TRUE(child->activeInHierarchy());
+  child->SetParent(off);
+  EXPECT_FALSE(child->activeInHierarchy());
+  child->SetParent(nullptr);
+  EXPECT_TRUE(child->activeInHierarchy());
+  off->SetParent(child);
+  child->SetParent(off);  // a cycle is refused
+  EXPECT_EQ(child->parent(), nullptr);
+  EXPECT_TRUE(log->Contains(LogLevel::Error, "own descendant"));
+}
+
+TEST_F(EngineFixture, ExceptionInUpdateIsLoggedAndFrameGoesOn) {
+  struct Throws : Component {
+    void Update() override { throw std::runtime_error("boom"); }
+  };
+  struct Counts : Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+  };
+  GameObject::Create("t")->AddComponent<Throws>();
+  auto* counts = GameObject::Create("c")->AddComponent<Counts>();
+  Frames(2);
+  EXPECT_EQ(counts->updates, 2);
+  EXPECT_EQ(log->Count(LogLevel::Error), 2u);
+  EXPECT_TRUE(log->Contains(LogLevel::Error, "boom"));
+}
+
+// ---- scenes ----
+
+class Scenes : public Lifecycle {
+ protected:
+  void SetUp() override {
+    Lifecycle::SetUp();
+    engine.RegisterScene(0, "Loading", [] { GameObject::Create("loading")->AddComponent<Recorder>("loading"); });
+    engine.RegisterScene(1, "Menu", [] { GameObject::Create("menu")->AddComponent<Recorder>("menu"); });
+  }
+};
+
+TEST_F(Scenes, LoadSceneReplacesObjectsButKeepsPersistentOnes) {
+  std::vector<int> loaded;
+  engine.sceneLoaded.Add([&](Scene s) { loaded.push_back(s.buildIndex); });
+  SceneManager::LoadScene(0);
+  Frames(1);
+  auto* keeper = GameObject::Create("keeper");
+  GameObject::DontDestroyOnLoad(keeper);
+  Take();
+
+  SceneManager::LoadScene(1);
+  Frames(1);
+  const Calls calls = Take();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "loading:OnDestroy"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "menu:Awake"), calls.end());
+  EXPECT_EQ(loaded, (std::vector<int>{0, 1}));
+  EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu");
+  EXPECT_NE(GameObject::Find("keeper"), nullptr);
+  EXPECT_EQ(GameObject::Find("loading"), nullptr);
+}
+
+TEST_F(Scenes, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
+  SceneManager::LoadScene(0);
+  Frames(1);
+  auto operation = SceneManager::LoadSceneAsync(1);
+  ASSERT_TRUE(operation);
+  operation->allowSceneActivation = false;
+  bool completed = false;
+  operation->completed.Add([&](AsyncOperation&) { completed = true; });
+  Frames(10);
+  EXPECT_FLOAT_EQ(operation->progress, 0.9f);
+  EXPECT_FALSE(operation->isDone);
+  EXPECT_NE(GameObject::Find("loading"), nullptr);
+
+  operation->allowSceneActivation = true;
+  Frames(1);
+  EXPECT_TRUE(operation->isDone);
+  EXPECT_TRUE(completed);
+  EXPECT_FLOAT_EQ(operation->progress, 1.0f);
+  EXPECT_NE(GameObject::Find("menu"), nullptr);
+}
+
+TEST_F(Scenes, UnknownSceneIsAnError) {
+  SceneManager::LoadScene(7);
+  EXPECT_EQ(SceneManager::LoadSceneAsync(7), nullptr);
+  EXPECT_EQ(log->Count(LogLevel::Error), 2u);
+}
+
+// ---- time ----
+
+TEST_F(EngineFixture, TimeScaleScalesDeltaButNotUnscaled) {
+  Time::SetTimeScale(0.5f);
+  engine.Step(0.1);
+  EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
+  EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.1f);
+  Time::SetTimeScale(0);
+  engine.Step(0.1);
+  EXPECT_DOUBLE_EQ(Time::time(), 0.05);
+  EXPECT_NEAR(Time::realtimeSinceStartup(), 0.2, 1e-9);
+  EXPECT_EQ(Time::frameCount(), 2);
+}
+
+}  // namespace
