@@ -1,0 +1,29 @@
+// Feeds arbitrary bytes to the saved game's LZW codec: as a stream, Decompress must answer data or null
+// without touching memory it does not own; as data, Compress then Decompress must give it back unchanged.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "save/LZW.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> input(data, size);
+
+  std::string failure;
+  const auto decoded = LZW::Decompress(input, &failure);
+  if (!decoded && failure.empty()) {
+    std::fprintf(stderr, "Decompress refused a stream without saying why\n");
+    std::abort();
+  }
+
+  const auto stream = LZW::Compress(input);
+  if (!stream) std::abort();
+  const auto back = LZW::Decompress(*stream, &failure);
+  if (!back || *back != LZW::Bytes(input.begin(), input.end())) {
+    std::fprintf(stderr, "round trip of %zu bytes failed: %s\n", size, back ? "data changed" : failure.c_str());
+    std::abort();
+  }
+  return 0;
+}

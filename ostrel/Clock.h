@@ -1,0 +1,46 @@
+// The gap between a public world-time service's clock and the device clock, asked for once when the
+// component starts, and the "minutes:seconds" text of the ad prize counters.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Notification.h"
+
+namespace Ostrel {
+
+class Clock : public Component {
+ public:
+  COMPONENT_CLONE(Clock)
+
+  // The world-time service's reply.
+  struct MyTime {
+    std::int64_t datetime = 0;  // the service's date and time, on the device's local clock, in ticks
+
+    // Reads {"datetime": "2024-05-01T12:34:56.123456+01:00"}; none when the body does not read so.
+    static std::optional<MyTime> Read(std::string_view body);
+  };
+
+  // Service time minus device time, in ticks of 100 ns; 0 until a query succeeds.
+  static inline std::int64_t delta = 0;
+  static inline Notification<std::int64_t> deltaActualized;
+
+  // 65 gives "01:05", 6000 gives "100:00".
+  static std::string SecondsToText(int seconds);
+
+  // Takes a successful reply of the world-time service: sets `delta` and raises `deltaActualized`.
+  // A body that does not read as `MyTime` changes nothing and returns false.
+  static bool ApplyWorldTimeReply(std::string_view body);
+
+  // Sends the one world-time request (GET "/api/timezone/Europe/London", 5 s limit) and hands a
+  // successful body to ApplyWorldTimeReply. Waits for the HTTP client; until then it asks nothing.
+  void QueryWorldTime();
+
+ protected:
+  void Start() override;
+};
+
+}  // namespace Ostrel

@@ -1,0 +1,41 @@
+// The file system as the game uses it: whole-file reads and writes, existence, deletion, last-write
+// time and byte streams. Whole-file writes are atomic: a reader sees the old content or the new one,
+// and a failed write leaves the old file as it was.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class IFiles {
+ public:
+  virtual ~IFiles() = default;
+
+  // The whole file as text (a leading UTF-8 byte-order mark dropped); none when missing or unreadable.
+  virtual std::optional<std::string> ReadAllText(const std::string& path) const = 0;
+  virtual std::optional<std::vector<std::uint8_t>> ReadAllBytes(const std::string& path) const = 0;
+  // Replaces the whole file, creating missing folders on the way. False (and an error logged) when the
+  // write failed; the old file is then intact.
+  virtual bool WriteAllText(const std::string& path, std::string_view text) = 0;
+  virtual bool WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
+
+  // True for an existing regular file (not a folder).
+  virtual bool Exists(const std::string& path) const = 0;
+  // Removes a file; true when no file is left at the path (also when there was none).
+  virtual bool Delete(const std::string& path) = 0;
+  // Creates the folder and its parents; true when the folder exists afterwards.
+  virtual bool CreateDirectory(const std::string& path) = 0;
+  // When the file was last written, in UTC ticks (see Ticks.h); none when there is no such file.
+  virtual std::optional<std::int64_t> GetLastWriteTimeUtc(const std::string& path) const = 0;
+
+  // Byte streams; null when the file cannot be opened. A write stream replaces the file's content and
+  // is complete once it is destroyed.
+  virtual std::unique_ptr<std::istream> OpenRead(const std::string& path) const = 0;
+  virtual std::unique_ptr<std::ostream> OpenWrite(const std::string& path) = 0;
+};

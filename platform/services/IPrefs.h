@@ -1,0 +1,22 @@
+// Persistent key-value preferences of the installation, as Unity's PlayerPrefs: a key holds either an
+// integer or a string, and setting one kind replaces the other. Every write is durable when it returns.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class IPrefs {
+ public:
+  virtual ~IPrefs() = default;
+
+  // The stored integer, or `defaultValue` when the key is missing or holds a string.
+  virtual int GetInt(std::string_view key, int defaultValue = 0) const = 0;
+  virtual void SetInt(std::string_view key, int value) = 0;
+  // The stored string, or `defaultValue` when the key is missing or holds an integer.
+  virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) const = 0;
+  virtual void SetString(std::string_view key, std::string_view value) = 0;
+  // True when the key holds a value of either kind.
+  virtual bool HasKey(std::string_view key) const = 0;
+  virtual void DeleteKey(std::string_view key) = 0;
+  virtual void DeleteAll() = 0;
+};

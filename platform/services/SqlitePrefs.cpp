@@ -1,0 +1,269 @@
+#include "platform/services/SqlitePrefs.h"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "platform/log/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct OpenFailure {
+  int code;
+  std::string message;
+};
+
+// Resets a statement on every way out, so the next use starts clean and no read lock is kept.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+  ~StatementUse() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+  sqlite3_stmt* operator*() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  // An empty view may carry a null pointer, which SQLite would bind as NULL rather than "".
+  return sqlite3_bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(), SQLITE_TRANSIENT,
+                             SQLITE_UTF8);
+}
+
+std::optional<OpenFailure> Exec(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+  if (rc == SQLITE_OK) return std::nullopt;
+  OpenFailure failure{rc, error ? error : sqlite3_errstr(rc)};
+  sqlite3_free(error);
+  return failure;
+}
+
+std::optional<OpenFailure> QuickCheck(sqlite3* db) {
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
+  if (rc != SQLITE_OK) return OpenFailure{rc, sqlite3_errmsg(db)};
+  rc = sqlite3_step(statement);
+  std::optional<OpenFailure> failure;
+  if (rc != SQLITE_ROW) {
+    failure = OpenFailure{rc, sqlite3_errmsg(db)};
+  } else if (const auto* text = sqlite3_column_text(statement, 0);
+             !text || std::string_view(reinterpret_cast<const char*>(text)) != "ok") {
+    failure = OpenFailure{SQLITE_CORRUPT, fmt::format("integrity check failed: {}", text ? (const char*)text : "")};
+  }
+  sqlite3_finalize(statement);
+  return failure;
+}
+
+std::optional<OpenFailure> Prepare(sqlite3* db, const char* sql, sqlite3_stmt** statement) {
+  const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+  if (rc != SQLITE_OK) return OpenFailure{rc, sqlite3_errmsg(db)};
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct SqlitePrefs::Store {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* select = nullptr;
+  sqlite3_stmt* upsert = nullptr;
+  sqlite3_stmt* remove = nullptr;
+  sqlite3_stmt* clear = nullptr;
+
+  ~Store() {
+    for (sqlite3_stmt* statement : {select, upsert, remove, clear}) sqlite3_finalize(statement);
+    sqlite3_close_v2(db);
+  }
+
+  std::string LastError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+  // Opens the file and checks it whole; any failure is returned and `out` is left empty.
+  static std::optional<OpenFailure> Open(const std::string& path, std::unique_ptr<Store>& out) {
+    auto store = std::make_unique<Store>();
+    const int rc = sqlite3_open_v2(path.c_str(), &store->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return OpenFailure{rc, store->LastError()};
+    sqlite3_extended_result_codes(store->db, 1);
+    sqlite3_busy_timeout(store->db, 2000);
+    // WAL with full sync: a commit is on disk before the write returns, and a crash rolls back cleanly.
+    // The journal mode is the first access to the file, so a file that is not a database fails here.
+    if (auto failure = Exec(store->db, "PRAGMA journal_mode=WAL")) return failure;
+    if (auto failure = Exec(store->db, "PRAGMA synchronous=FULL")) return failure;
+    // `value` has no declared type, so integers and strings keep their own storage class.
+    if (auto failure =
+            Exec(store->db,
+                 "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID")) {
+      return failure;
+    }
+    if (auto failure = QuickCheck(store->db)) return failure;
+    if (auto f = Prepare(store->db, "SELECT value FROM prefs WHERE key = ?1", &store->select)) return f;
+    if (auto f = Prepare(
+            store->db,
+            "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+            &store->upsert)) {
+      return f;
+    }
+    if (auto f = Prepare(store->db, "DELETE FROM prefs WHERE key = ?1", &store->remove)) return f;
+    if (auto f = Prepare(store->db, "DELETE FROM prefs", &store->clear)) return f;
+    out = std::move(store);
+    return std::nullopt;
+  }
+};
+
+namespace {
+
+// Failures that say nothing about the file itself: moving it aside would take good values out of use.
+bool IsTransient(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM || primary == SQLITE_INTERRUPT;
+}
+
+std::string UtcStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return text;
+}
+
+// Renames the file and its WAL companions out of the way; a stale WAL must never meet a fresh file.
+std::optional<std::string> MoveAside(const std::string& path) {
+  std::string aside = fmt::format("{}.corrupt-{}", path, UtcStamp());
+  std::error_code ec;
+  for (int n = 2; fs::exists(aside, ec); ++n) aside = fmt::format("{}.corrupt-{}-{}", path, UtcStamp(), n);
+  if (fs::rename(path, aside, ec); ec) return std::nullopt;
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    const std::string companion = path + suffix;
+    if (fs::exists(companion, ec)) {
+      fs::rename(companion, aside + suffix, ec);
+      if (ec) fs::remove(companion, ec);
+    }
+  }
+  return aside;
+}
+
+}  // namespace
+
+SqlitePrefs::SqlitePrefs(std::string path) : path_(std::move(path)) {
+  auto failure = Store::Open(path_, store_);
+  std::error_code ec;
+  if (failure && !IsTransient(failure->code) && fs::exists(path_, ec)) {
+    if (auto aside = MoveAside(path_)) {
+      movedAsideTo_ = *aside;
+      Log::Error(fmt::format("Preferences file {} could not be read ({}); moved it to {} and started a fresh one",
+                             path_, failure->message, movedAsideTo_));
+      failure = Store::Open(path_, store_);
+    }
+  }
+  if (!failure) {
+    persistent_ = true;
+    return;
+  }
+  Log::Error(fmt::format("Preferences file {} could not be used ({}); preferences are kept in memory for this run",
+                         path_, failure->message));
+  if (auto memory = Store::Open(":memory:", store_)) {
+    Log::Error(fmt::format("Preferences could not be kept even in memory: {}", memory->message));
+  }
+}
+
+SqlitePrefs::~SqlitePrefs() = default;
+
+int SqlitePrefs::GetInt(std::string_view key, int defaultValue) const {
+  std::lock_guard lock(mutex_);
+  if (!store_) return defaultValue;
+  StatementUse use(store_->select);
+  BindText(*use, 1, key);
+  const int rc = sqlite3_step(*use);
+  if (rc == SQLITE_ROW) {
+    if (sqlite3_column_type(*use, 0) != SQLITE_INTEGER) return defaultValue;
+    const sqlite3_int64 value = sqlite3_column_int64(*use, 0);
+    return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : defaultValue;
+  }
+  if (rc != SQLITE_DONE) Log::Error(fmt::format("Could not read preference \"{}\": {}", key, store_->LastError()));
+  return defaultValue;
+}
+
+std::string SqlitePrefs::GetString(std::string_view key, std::string_view defaultValue) const {
+  std::lock_guard lock(mutex_);
+  if (!store_) return std::string(defaultValue);
+  StatementUse use(store_->select);
+  BindText(*use, 1, key);
+  const int rc = sqlite3_step(*use);
+  if (rc == SQLITE_ROW) {
+    if (sqlite3_column_type(*use, 0) != SQLITE_TEXT) return std::string(defaultValue);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(*use, 0));
+    return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(*use, 0)));
+  }
+  if (rc != SQLITE_DONE) Log::Error(fmt::format("Could not read preference \"{}\": {}", key, store_->LastError()));
+  return std::string(defaultValue);
+}
+
+bool SqlitePrefs::HasKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  if (!store_) return false;
+  StatementUse use(store_->select);
+  BindText(*use, 1, key);
+  const int rc = sqlite3_step(*use);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    Log::Error(fmt::format("Could not read preference \"{}\": {}", key, store_->LastError()));
+  }
+  return rc == SQLITE_ROW;
+}
+
+namespace {
+
+// Runs one write as its own transaction; on failure SQLite has rolled it back, so the old value stands.
+void RunWrite(sqlite3* db, sqlite3_stmt* statement, std::string_view what) {
+  const int rc = sqlite3_step(statement);
+  if (rc == SQLITE_DONE) return;
+  Log::Error(fmt::format("Could not {}: {}", what, sqlite3_errmsg(db)));
+  sqlite3_reset(statement);
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+void SqlitePrefs::SetInt(std::string_view key, int value) {
+  std::lock_guard lock(mutex_);
+  if (!store_) return;
+  StatementUse use(store_->upsert);
+  BindText(*use, 1, key);
+  sqlite3_bind_int64(*use, 2, value);
+  RunWrite(store_->db, *use, fmt::format("store preference \"{}\"", key));
+}
+
+void SqlitePrefs::SetString(std::string_view key, std::string_view value) {
+  std::lock_guard lock(mutex_);
+  if (!store_) return;
+  StatementUse use(store_->upsert);
+  BindText(*use, 1, key);
+  BindText(*use, 2, value);
+  RunWrite(store_->db, *use, fmt::format("store preference \"{}\"", key));
+}
+
+void SqlitePrefs::DeleteKey(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  if (!store_) return;
+  StatementUse use(store_->remove);
+  BindText(*use, 1, key);
+  RunWrite(store_->db, *use, fmt::format("delete preference \"{}\"", key));
+}
+
+void SqlitePrefs::DeleteAll() {
+  std::lock_guard lock(mutex_);
+  if (!store_) return;
+  StatementUse use(store_->clear);
+  RunWrite(store_->db, *use, "delete all preferences");
+}

@@ -1,0 +1,77 @@
+#include "platform/ui/ContentSizeFitter.h"
+
+#include "platform/ui/LayoutElement.h"
+#include "platform/ui/LayoutGroup.h"
+
+namespace {
+
+bool IsController(const Component* c) {
+  return c->enabled() && (dynamic_cast<const LayoutGroup*>(c) || dynamic_cast<const ContentSizeFitter*>(c));
+}
+
+bool HasController(const GameObject* object) {
+  for (const auto& c : object->components()) {
+    if (IsController(c.get())) return true;
+  }
+  return false;
+}
+
+void FitBottomUp(GameObject* object, int axis) {
+  if (!object->activeInHierarchy()) return;
+  for (size_t i = 0; i < object->childCount(); ++i) FitBottomUp(object->GetChild(i), axis);
+  for (ContentSizeFitter* fitter : object->GetComponents<ContentSizeFitter>()) {
+    if (fitter->enabled()) fitter->SetLayoutAlong(axis);
+  }
+}
+
+void LayOutTopDown(GameObject* object, int axis) {
+  if (!object->activeInHierarchy()) return;
+  for (ContentSizeFitter* fitter : object->GetComponents<ContentSizeFitter>()) {
+    if (fitter->enabled()) fitter->SetLayoutAlong(axis);
+  }
+  for (LayoutGroup* group : object->GetComponents<LayoutGroup>()) {
+    if (group->enabled()) group->SetLayoutAlong(axis);
+  }
+  for (size_t i = 0; i < object->childCount(); ++i) LayOutTopDown(object->GetChild(i), axis);
+}
+
+}  // namespace
+
+void ContentSizeFitter::SetLayoutAlong(int axis) {
+  const FitMode fit = axis == 0 ? horizontalFit : verticalFit;
+  RectTransform* own = GetComponent<RectTransform>();
+  if (fit == FitMode::Unconstrained || !own) return;
+  const float size =
+      fit == FitMode::MinSize ? LayoutUtility::GetMinSize(own, axis) : LayoutUtility::GetPreferredSize(own, axis);
+  own->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
+}
+
+void ContentSizeFitter::LateUpdate() { LayoutRebuilder::RunIfRoot(this); }
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
+  if (!root || !root->gameObject()) return;
+  GameObject* object = root->gameObject();
+  // Widths before heights: a wrapped text's height depends on the width it gets.
+  for (int axis = 0; axis < 2; ++axis) {
+    FitBottomUp(object, axis);
+    LayOutTopDown(object, axis);
+  }
+}
+
+bool LayoutRebuilder::IsLayoutRoot(const GameObject* object) {
+  for (const GameObject* at = object ? object->parent() : nullptr; at; at = at->parent()) {
+    if (HasController(at)) return false;
+  }
+  return true;
+}
+
+void LayoutRebuilder::RunIfRoot(const Component* controller) {
+  const GameObject* object = controller->gameObject();
+  if (!object || !IsLayoutRoot(object)) return;
+  for (const auto& c : object->components()) {
+    if (!IsController(c.get())) continue;
+    if (c.get() != controller) return;  // the first controller on the object does it
+    break;
+  }
+  if (auto* rt = object->GetComponent<RectTransform>()) ForceRebuildLayoutImmediate(rt);
+}

@@ -1,0 +1,58 @@
+#include "platform/ui/LayoutElement.h"
+
+#include <algorithm>
+
+#include "platform/ui/RectTransform.h"
+
+namespace {
+
+enum class Kind { Min, Preferred, Flexible };
+
+float Ask(const ILayoutElement& element, Kind kind, int axis) {
+  switch (kind) {
+    case Kind::Min:
+      return axis == 0 ? element.minWidth() : element.minHeight();
+    case Kind::Preferred:
+      return axis == 0 ? element.preferredWidth() : element.preferredHeight();
+    case Kind::Flexible:
+      return axis == 0 ? element.flexibleWidth() : element.flexibleHeight();
+  }
+  return -1;
+}
+
+// The highest-priority value that is set; among equal priorities the largest.
+float Read(const RectTransform* rect, Kind kind, int axis) {
+  if (!rect || !rect->gameObject()) return 0;
+  float best = -1;
+  int bestPriority = -1000000;
+  for (const auto& component : rect->gameObject()->components()) {
+    auto* element = dynamic_cast<const ILayoutElement*>(component.get());
+    if (!element || !component->enabled()) continue;
+    const float value = Ask(*element, kind, axis);
+    if (value < 0) continue;
+    const int priority = element->layoutPriority();
+    if (priority > bestPriority || (priority == bestPriority && value > best)) {
+      best = value;
+      bestPriority = priority;
+    }
+  }
+  return std::max(best, 0.0f);
+}
+
+}  // namespace
+
+float LayoutUtility::GetMinSize(const RectTransform* rect, int axis) { return Read(rect, Kind::Min, axis); }
+
+float LayoutUtility::GetPreferredSize(const RectTransform* rect, int axis) {
+  return std::max(Read(rect, Kind::Min, axis), Read(rect, Kind::Preferred, axis));
+}
+
+float LayoutUtility::GetFlexibleSize(const RectTransform* rect, int axis) { return Read(rect, Kind::Flexible, axis); }
+
+bool LayoutUtility::IgnoresLayout(const RectTransform* rect) {
+  if (!rect || !rect->gameObject()) return true;
+  for (LayoutElement* element : rect->gameObject()->GetComponents<LayoutElement>()) {
+    if (element->enabled() && element->ignoreLayout) return true;
+  }
+  return false;
+}

@@ -1,0 +1,5 @@
+#include "presentation/TargetActivator.h"
+
+void TargetActivator::Activate(int x) {
+  if (go) go->SetActive(x == 1);
+}

@@ -1,0 +1,23 @@
+// The outcome of an answered variant: its texts, the changes it made and the tags it carries.
+#pragma once
+
+#include "story/records/Fields.h"
+#include "story/records/StateParts.h"
+
+struct StoryChange {
+  Text variableName;  // "money", "karma", "rank", "term", "location", "stats", "nickName", ...
+  Text variableValue;
+  Text _operator;  // "=", "+=" or "-="
+  Text value;      // decimal, except for "nickName"
+
+  MORVANE_FIELDS(StoryChange, variableName, variableValue, _operator, value)
+};
+
+struct StoryAftermath {
+  Text nameCode;
+  Text descriptionCode;
+  List<StoryChange> changes;
+  List<RelTag> tags;
+
+  MORVANE_FIELDS(StoryAftermath, nameCode, descriptionCode, changes, tags)
+};

@@ -1,0 +1,76 @@
+// The small records a player state is made of: crime, perk, location, items, quests and their tags.
+// Plain wire data shared with the game server; field names are the JSON keys.
+#pragma once
+
+#include <cstdint>
+
+#include "story/records/Fields.h"
+
+struct Crime {
+  std::int32_t id = 0;
+  Text nameCode;
+  Text descriptionCode;
+  Text category;  // "lite", "middle", "hard", or "infinite" for the endless mode
+
+  MORVANE_FIELDS(Crime, id, nameCode, descriptionCode, category)
+};
+
+struct Perk {
+  std::int32_t id = 0;
+  Text nameCode;
+  Text descriptionCode;
+  Text type;
+
+  MORVANE_FIELDS(Perk, id, nameCode, descriptionCode, type)
+};
+
+struct Location {
+  std::int32_t id = 0;
+  Text nameCode;
+  Text type;  // "closed": the story moves on by itself after the results
+
+  MORVANE_FIELDS(Location, id, nameCode, type)
+};
+
+struct Item {
+  Text nameCode;
+  Text descriptionCode;
+  std::int32_t id = 0;  // items with the same id are copies of one kind
+  std::int64_t updatedAt = 0;
+  Text category;
+  bool deliverable = false;
+  std::int32_t priceInStore = 0;
+
+  MORVANE_FIELDS(Item, nameCode, descriptionCode, id, updatedAt, category, deliverable, priceInStore)
+};
+
+struct Tag {
+  std::int32_t id = 0;
+  Text name;
+
+  MORVANE_FIELDS(Tag, id, name)
+};
+
+// A relation from a quest or an outcome to a tag.
+struct RelTag {
+  std::int64_t relationshipId = 0;
+  std::optional<Tag> endNode;
+  Text _operator;
+  Text value;
+
+  MORVANE_FIELDS(RelTag, relationshipId, endNode, _operator, value)
+};
+
+struct Quest {
+  std::int32_t id = 0;
+  Text nameCode;
+  Text descriptionCode;
+  Text prizeType;  // "karma" or "money"
+  List<RelTag> tags;
+  std::int32_t counter = 0;
+  std::int32_t targetValue = 0;
+  std::int32_t prize = 0;
+  bool isComplited = false;
+
+  MORVANE_FIELDS(Quest, id, nameCode, descriptionCode, prizeType, tags, counter, targetValue, prize, isComplited)
+};

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/log/Log.h"
+#include "platform/services/MemoryPrefs.h"
+#include "platform/services/SqlitePrefs.h"
+#include "tests/platform/ServicesTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T>
+struct PrefsMaker;
+
+template <>
+struct PrefsMaker<MemoryPrefs> {
+  std::unique_ptr<IPrefs> Make() { return std::make_unique<MemoryPrefs>(); }
+};
+
+template <>
+struct PrefsMaker<SqlitePrefs> {
+  ScratchDir dir;
+  std::unique_ptr<IPrefs> Make() { return std::make_unique<SqlitePrefs>(dir / SqlitePrefs::kFileName); }
+};
+
+template <typename T>
+class PrefsContract : public ::testing::Test {
+ protected:
+  PrefsMaker<T> maker;
+  std::unique_ptr<IPrefs> prefs = maker.Make();
+};
+
+using PrefsKinds = ::testing::Types<MemoryPrefs, SqlitePrefs>;
+TYPED_TEST_SUITE(PrefsContract, PrefsKinds);
+
+TYPED_TEST(PrefsContract, MissingKeyGivesTheDefault) {
+  IPrefs& prefs = *this->prefs;
+  EXPECT_FALSE(prefs.HasKey("sound"));
+  EXPECT_EQ(prefs.GetInt("sound"), 0);
+  EXPECT_EQ(prefs.GetInt("sound", 1), 1);
+  EXPECT_EQ(prefs.GetString("backupSave"), "");
+  EXPECT_EQ(prefs.GetString("backupSave", "none"), "none");
+}
+
+TYPED_TEST(PrefsContract, ValuesRoundTripExactly) {
+  IPrefs& prefs = *this->prefs;
+  const std::vector<std::pair<std::string, int>> ints = {
+      {"ShowedRankInfo", 1}, {"zero", 0}, {"negative", -1}, {"min", INT_MIN}, {"max", INT_MAX}};
+  const std::vector<std::pair<std::string, std::string>> strings = {
+      {"empty", ""},
+      {"language", "ru"},
+      {"cyrillic", "Тарвин Ровенцев"},
+      {"sql", "x'); DROP TABLE prefs; --"},
+      {"nul", std::string("before\0after", 12)},
+      {"backupSave", std::string(200 * 1024, 'j')},
+      {"Saves/dev", "{\"data\":\"AbC+/=\"}"},
+      {"'; DELETE FROM prefs; --", "key with SQL"},
+  };
+  for (const auto& [key, value] : ints) prefs.SetInt(key, value);
+  for (const auto& [key, value] : strings) prefs.SetString(key, value);
+  for (const auto& [key, value] : ints) {
+    EXPECT_TRUE(prefs.HasKey(key)) << key;
+    EXPECT_EQ(prefs.GetInt(key, 12345), value) << key;
+  }
+  for (const auto& [key, value] : strings) {
+    EXPECT_TRUE(prefs.HasKey(key)) << key;
+    EXPECT_EQ(prefs.GetString(key, "default"), value) << key;
+  }
+}
+
+TYPED_TEST(PrefsContract, SettingOneKindReplacesTheOther) {
+  IPrefs& prefs = *this->prefs;
+  prefs.SetInt("RemainTrue", 3600);
+  prefs.SetString("RemainTrue", "638448066150000000");
+  EXPECT_TRUE(prefs.HasKey("RemainTrue"));
+  EXPECT_EQ(prefs.GetInt("RemainTrue", -1), -1);
+  EXPECT_EQ(prefs.GetString("RemainTrue"), "638448066150000000");
+
+  prefs.SetInt("RemainTrue", 7);
+  EXPECT_EQ(prefs.GetString("RemainTrue", "none"), "none");
+  EXPECT_EQ(prefs.GetInt("RemainTrue"), 7);
+}
+
+TYPED_TEST(PrefsContract, DeleteKeyAndDeleteAll) {
+  IPrefs& prefs = *this->prefs;
+  prefs.SetInt("isRated", 1);
+  prefs.SetString("language", "en");
+  prefs.SetInt("music", 0);
+
+  prefs.DeleteKey("isRated");
+  prefs.DeleteKey("never-set");
+  EXPECT_FALSE(prefs.HasKey("isRated"));
+  EXPECT_EQ(prefs.GetString("language"), "en");
+
+  prefs.DeleteAll();
+  EXPECT_FALSE(prefs.HasKey("language"));
+  EXPECT_FALSE(prefs.HasKey("music"));
+  EXPECT_EQ(prefs.GetInt("music", 1), 1);
+  // The store is usable after being cleared.
+  prefs.SetInt("music", 0);
+  EXPECT_TRUE(prefs.HasKey("music"));
+}
+
+class SqlitePrefsFile : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string path = dir / SqlitePrefs::kFileName;
+};
+
+TEST_F(SqlitePrefsFile, EveryChangeSurvivesReopening) {
+  {
+    SqlitePrefs prefs(path);
+    ASSERT_TRUE(prefs.IsPersistent());
+    prefs.SetString("backupSave", "{\"years\":3}");
+    prefs.SetInt("ZARB0LT", 1);
+    prefs.SetInt("sound", 1);
+    prefs.SetInt("sound", 0);
+    prefs.SetString("kind", "text");
+    prefs.SetInt("kind", 5);
+    prefs.SetInt("gone", 9);
+    prefs.DeleteKey("gone");
+  }
+  SqlitePrefs reopened(path);
+  EXPECT_EQ(reopened.GetString("backupSave"), "{\"years\":3}");
+  EXPECT_EQ(reopened.GetInt("ZARB0LT"), 1);
+  EXPECT_EQ(reopened.GetInt("sound", 1), 0);
+  EXPECT_EQ(reopened.GetInt("kind"), 5);
+  EXPECT_EQ(reopened.GetString("kind", "none"), "none");
+  EXPECT_FALSE(reopened.HasKey("gone"));
+
+  reopened.DeleteAll();
+  EXPECT_FALSE(SqlitePrefs(path).HasKey("backupSave"));
+}
+
+// Each case spoils the file in its own way; every one must be moved aside whole and replaced.
+struct SpoiledFile {
+  const char* name;
+  std::string (*spoil)(const std::string& path);
+};
+
+std::string WriteGoodStore(const std::string& path) {
+  SqlitePrefs prefs(path);
+  for (int i = 0; i < 400; ++i) prefs.SetString("key" + std::to_string(i), std::string(100, 'v'));
+  return path;
+}
+
+const SpoiledFile kSpoiledFiles[] = {
+    {"text",
+     [](const std::string& path) {
+       WriteWholeFile(path, "this is not a database");
+       return ReadWholeFile(path);
+     }},
+    {"smashed header",
+     [](const std::string& path) {
+       WriteGoodStore(path);
+       std::string bytes = ReadWholeFile(path);
+       bytes.replace(0, 16, "garbage garbage!");
+       WriteWholeFile(path, bytes);
+       return bytes;
+     }},
+    {"damaged page",
+     [](const std::string& path) {
+       WriteGoodStore(path);
+       std::string bytes = ReadWholeFile(path);
+       // Page size is 4096; the table's pages follow the schema page.
+       bytes.replace(2 * 4096, 4096, std::string(4096, '\xA5'));
+       WriteWholeFile(path, bytes);
+       return bytes;
+     }},
+};
+
+TEST_F(SqlitePrefsFile, SpoiledFileIsMovedAsideAndAFreshStoreStarts) {
+  for (const auto& spoiled : kSpoiledFiles) {
+    SCOPED_TRACE(spoiled.name);
+    ScratchDir caseDir;
+    const std::string file = caseDir / SqlitePrefs::kFileName;
+    const std::string original = spoiled.spoil(file);
+
+    ScopedLogCapture log;
+    {
+      SqlitePrefs prefs(file);
+      EXPECT_TRUE(log->Contains(LogLevel::Error, "could not be read")) << spoiled.name;
+      ASSERT_FALSE(prefs.MovedAsideTo().empty());
+      EXPECT_EQ(ReadWholeFile(prefs.MovedAsideTo()), original) << "the spoiled file is kept as it was";
+      EXPECT_TRUE(prefs.IsPersistent());
+      EXPECT_FALSE(prefs.HasKey("key1"));
+      prefs.SetInt("fresh", 1);
+    }
+    SqlitePrefs reopened(file);
+    EXPECT_TRUE(reopened.MovedAsideTo().empty());
+    EXPECT_EQ(reopened.GetInt("fresh"), 1);
+  }
+}
+
+TEST_F(SqlitePrefsFile, FailedWriteKeepsTheOldValue) {
+  SqlitePrefs prefs(path);
+  prefs.SetString("backupSave", "old save");
+  {
+    ScopedLogCapture log;
+    FileSizeLimit full(256 * 1024);
+    prefs.SetString("backupSave", std::string(2 * 1024 * 1024, 'n'));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Could not store preference \"backupSave\""));
+    EXPECT_EQ(prefs.GetString("backupSave"), "old save");
+  }
+  prefs.SetInt("after", 1);
+  EXPECT_EQ(prefs.GetInt("after"), 1);
+
+  SqlitePrefs reopened(path);
+  EXPECT_EQ(reopened.GetString("backupSave"), "old save");
+  EXPECT_EQ(reopened.GetInt("after"), 1);
+}
+
+TEST_F(SqlitePrefsFile, KilledWriterLeavesAWholeValue) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    SqlitePrefs prefs(path);
+    for (int i = 0;; ++i) {
+      prefs.SetString("backupSave", std::string(64 * 1024, static_cast<char>('a' + i % 26)));
+      prefs.SetInt("turn", i);
+      if (write(ready[1], "w", 1) != 1) _exit(1);
+    }
+  }
+  close(ready[1]);
+  // Let a few writes land, then kill the writer in the middle of the next one.
+  char seen[8];
+  size_t got = 0;
+  while (got < sizeof seen) {
+    const ssize_t n = read(ready[0], seen + got, sizeof seen - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  ASSERT_EQ(got, sizeof seen);
+
+  SqlitePrefs prefs(path);
+  EXPECT_TRUE(prefs.MovedAsideTo().empty());
+  const std::string value = prefs.GetString("backupSave");
+  ASSERT_EQ(value.size(), 64u * 1024);
+  EXPECT_EQ(value.find_first_not_of(value[0]), std::string::npos) << "a value is never half written";
+  EXPECT_GE(prefs.GetInt("turn", -1), static_cast<int>(sizeof seen) - 1);
+}
+
+TEST_F(SqlitePrefsFile, UnusableLocationKeepsValuesInMemory) {
+  WriteWholeFile(dir / "plain-file", "a file where a folder should be");
+  ScopedLogCapture log;
+  SqlitePrefs prefs(dir / "plain-file/prefs.sqlite");
+  EXPECT_FALSE(prefs.IsPersistent());
+  EXPECT_TRUE(log->Contains(LogLevel::Error, "kept in memory"));
+  prefs.SetString("language", "ru");
+  EXPECT_EQ(prefs.GetString("language"), "ru");
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// The LZW stream is the stored save that other clients read and write: these tests hold its exact bytes
+// against the worked examples and a plain second encoder, and check that damaged streams are refused.
+#include "save/LZW.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Bytes = LZW::Bytes;
+using Codes = std::vector<std::int32_t>;
+
+Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Utf16Le(std::u16string_view text) {
+  Bytes out;
+  for (char16_t unit : text) {
+    out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  return out;
+}
+
+Bytes Random(std::size_t size, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes out(size);
+  for (auto& byte : out) byte = static_cast<std::uint8_t>(rng());
+  return out;
+}
+
+// A save-like text: JSON of a state with Russian and English texts, as the save manager hands it over.
+Bytes SaveLikeText(int events) {
+  std::u16string json = u"{\"state\":{\"id\":\"p-1842\",\"money\":320,\"karma\":15,\"firstNameCode\":\"Игорь\",";
+  json += u"\"lastNameCode\":\"Sokolov\",\"status\":\"alive\",\"variables\":{\"debt\":0,\"informer\":1}},\"letterData\":[";
+  for (int i = 0; i < events; ++i) {
+    if (i) json += u",";
+    json += u"{\"descriptionCode\":\"Письмо " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) +
+            u": мама, я жив. The guard took my bread again.\"}";
+  }
+  json += u"],\"years\":3,\"finishedGame\":false,\"timestamp\":638412345678901234,\"id\":-1203}";
+  return Utf16Le(json);
+}
+
+// A second, deliberately plain encoder of the same format: a map for the dictionary, a bit list for the
+// packing. It shares no code with the codec, so agreeing with it pins the stored bytes.
+Codes PlainCodes(const Bytes& in) {
+  Codes codes;
+  std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> dictionary;
+  std::int32_t next = 256;
+  std::int32_t prefix = in.at(0);
+  for (std::size_t i = 1; i < in.size(); ++i) {
+    const std::int32_t byte = in[i];
+    if (auto found = dictionary.find({prefix, byte}); found != dictionary.end()) {
+      prefix = found->second;
+      continue;
+    }
+    if (next <= 16382) dictionary[{prefix, byte}] = next++;
+    codes.push_back(prefix);
+    prefix = byte;
+  }
+  codes.push_back(prefix);
+  codes.push_back(16383);
+  codes.push_back(0);
+  return codes;
+}
+
+Bytes Pack(const Codes& codes) {
+  std::vector<bool> bits;
+  for (std::int32_t code : codes) {
+    for (int bit = 13; bit >= 0; --bit) bits.push_back(((code >> bit) & 1) != 0);
+  }
+  Bytes out(bits.size() / 8);  // the bits that do not fill a byte are dropped
+  for (std::size_t i = 0; i < out.size() * 8; ++i) {
+    if (bits[i]) out[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+  }
+  return out;
+}
+
+// The length of a stream cut right after the byte that holds the end code's last bit.
+std::size_t LengthThroughEndCode(std::size_t codeCount) { return (14 * (codeCount - 1) - 1) / 8 + 1; }
+
+struct Sample {
+  const char* name;
+  Bytes input;
+};
+
+std::vector<Sample> Samples() {
+  Bytes everyByte;
+  for (int round = 0; round < 4; ++round) {
+    for (int value = 0; value < 256; ++value) everyByte.push_back(static_cast<std::uint8_t>(value));
+  }
+  return {
+      {"one byte", Text("A")},
+      {"two bytes", Text("AB")},
+      {"three bytes", Text("ABA")},
+      {"four bytes", Text("ABAB")},
+      {"every byte value", everyByte},
+      {"save text", SaveLikeText(40)},
+      {"long run of one byte", Bytes(100000, 0x20)},
+      // Long and varied enough that the dictionary fills and both sides go on with it unchanged.
+      {"random, dictionary full", Random(200000, 7)},
+      {"text after a full dictionary", [] {
+         Bytes mixed = Random(60000, 11);
+         Bytes text = SaveLikeText(200);
+         mixed.insert(mixed.end(), text.begin(), text.end());
+         return mixed;
+       }()},
+  };
+}
+
+TEST(LZWFormat, WorkedExamplesComeOutByteForByte) {
+  struct Row {
+    Bytes input;
+    Codes codes;
+    Bytes stream;
+  };
+  const std::vector<Row> rows = {
+      {Text("abc"), {97, 98, 99, 16383, 0}, {0x01, 0x84, 0x06, 0x20, 0x18, 0xFF, 0xFF, 0x00}},
+      {Text("aaaa"), {97, 256, 97, 16383, 0}, {0x01, 0x84, 0x10, 0x00, 0x18, 0x7F, 0xFF, 0x00}},
+      // A single byte: the byte, the end code and the code 0, 42 bits in 5 bytes.
+      {Text("A"), {65, 16383, 0}, {0x01, 0x07, 0xFF, 0xF0, 0x00}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.input.begin(), row.input.end()));
+    EXPECT_EQ(PlainCodes(row.input), row.codes);
+    EXPECT_EQ(Pack(row.codes), row.stream);
+    EXPECT_EQ(LZW::Compress(row.input), row.stream);
+    EXPECT_EQ(LZW::Decompress(row.stream), row.input);
+  }
+}
+
+TEST(LZWFormat, MatchesAPlainEncoderAndRoundTrips) {
+  for (const auto& sample : Samples()) {
+    SCOPED_TRACE(sample.name);
+    const Codes codes = PlainCodes(sample.input);
+    const auto stream = LZW::Compress(sample.input);
+    ASSERT_TRUE(stream.has_value());
+    EXPECT_EQ(stream->size(), 14 * codes.size() / 8);
+    EXPECT_TRUE(*stream == Pack(codes)) << "stream differs from the plain encoder's";
+    const auto back = LZW::Decompress(*stream);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(*back == sample.input) << "round trip changed the data";
+  }
+}
+
+TEST(LZWEmpty, EmptyDataIsTheEmptyStreamBothWays) {
+  EXPECT_EQ(LZW::Compress({}), Bytes{});
+  EXPECT_EQ(LZW::Decompress({}), Bytes{});
+  // Streams that begin with the end code hold no data, whatever follows it.
+  EXPECT_EQ(LZW::Decompress(Pack({16383, 0})), Bytes{});
+  EXPECT_EQ(LZW::Decompress(Pack({16383, 16383, 0})), Bytes{});
+}
+
+TEST(LZWDamaged, StreamCutRightAfterTheEndCodeStillDecodes) {
+  for (const auto& sample : Samples()) {
+    SCOPED_TRACE(sample.name);
+    Bytes stream = *LZW::Compress(sample.input);
+    stream.resize(LengthThroughEndCode(PlainCodes(sample.input).size()));
+    EXPECT_TRUE(LZW::Decompress(stream) == sample.input);
+    // Whatever follows the end code is not read.
+    stream.insert(stream.end(), {0x12, 0x34, 0x56, 0x78, 0x9A});
+    EXPECT_TRUE(LZW::Decompress(stream) == sample.input);
+  }
+}
+
+TEST(LZWDamaged, EveryEarlierCutIsRefusedNotShortened) {
+  const Bytes input = SaveLikeText(5);
+  const Bytes stream = *LZW::Compress(input);
+  const std::size_t whole = LengthThroughEndCode(PlainCodes(input).size());
+  for (std::size_t cut = 1; cut < whole; ++cut) {
+    std::string failure;
+    const auto result = LZW::Decompress(std::span(stream.data(), cut), &failure);
+    ASSERT_FALSE(result.has_value()) << "cut at " << cut << " of " << whole;
+    EXPECT_EQ(failure, "the stream ends before its end code");
+  }
+}
+
+TEST(LZWDamaged, CodesBeyondTheDictionaryAreRefused) {
+  struct Row {
+    const char* name;
+    Codes codes;
+    std::optional<Bytes> expected;
+  };
+  const std::vector<Row> rows = {
+      {"repeat entry, the encoder's newest", {97, 256, 257, 16383, 0}, Text("aaaaaa")},
+      {"first code is not a byte", {300, 97, 16383, 0}, std::nullopt},
+      {"first code is the last entry", {16382, 16383, 0}, std::nullopt},
+      {"one past the newest entry", {97, 257, 16383, 0}, std::nullopt},
+      {"far past the newest entry", {97, 98, 99, 9000, 16383, 0}, std::nullopt},
+      // Would follow entries that were never made; left unchecked such a chain can loop.
+      {"chain through unmade entries", {97, 97, 16382, 16382, 16382, 16383, 0}, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string failure;
+    const auto result = LZW::Decompress(Pack(row.codes), &failure);
+    EXPECT_EQ(result, row.expected);
+    if (!row.expected) {
+      EXPECT_NE(failure.find("is not in the dictionary"), std::string::npos) << failure;
+    }
+  }
+}
+
+TEST(LZWDamaged, RandomBytesGiveNullOrDataNeverACrash) {
+  std::mt19937 rng(1234);
+  int refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Bytes garbage = Random(rng() % 300, rng());
+    std::string failure;
+    const auto result = LZW::Decompress(garbage, &failure);
+    if (!result) {
+      ++refused;
+      EXPECT_FALSE(failure.empty());
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+TEST(LZWThreads, ConcurrentCallsDoNotDisturbEachOther) {
+  struct Job {
+    Bytes input;
+    Bytes stream;
+  };
+  std::vector<Job> jobs;
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    Bytes input = i % 2 ? Random(30000 + 5000 * i, i) : SaveLikeText(20 + 30 * static_cast<int>(i));
+    Bytes stream = Pack(PlainCodes(input));
+    jobs.push_back({std::move(input), std::move(stream)});
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < jobs.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 40; ++round) {
+        const Job& job = jobs[(t + static_cast<std::size_t>(round)) % jobs.size()];
+        if (LZW::Compress(job.input) != job.stream) ++wrong;
+        if (LZW::Decompress(job.stream) != job.input) ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
