@@ -1,5 +1,6 @@
 #include "platform/services/Services.h"
 
+#include "platform/http/FakeHttp.h"
 #include "platform/services/FakeAppInfo.h"
 #include "platform/services/FixedPaths.h"
 #include "platform/services/MemoryFiles.h"
@@ -19,9 +20,17 @@ Services::Set& Installed() {
       std::make_shared<MemoryResources>(),
       std::make_shared<FakeAppInfo>(),
       std::make_shared<Settings>(),
+      std::make_shared<FakeHttp>(),
   };
   return set;
 }
+
+class InstalledHttpPump final : public IFramePump {
+ public:
+  void Pump() override { Services::Http().Pump(); }
+  bool HasPendingWork() const override { return Services::Http().HasPendingWork(); }
+  void WaitForWork(std::chrono::milliseconds timeout) override { Services::Http().WaitForWork(timeout); }
+};
 
 template <typename T>
 void Replace(std::shared_ptr<T>& slot, std::shared_ptr<T> service) {
@@ -36,6 +45,12 @@ IPaths& Services::Paths() { return *Installed().paths; }
 IResources& Services::Resources() { return *Installed().resources; }
 IAppInfo& Services::App() { return *Installed().app; }
 Settings& Services::GetSettings() { return *Installed().settings; }
+IHttp& Services::Http() { return *Installed().http; }
+
+IFramePump& Services::HttpPump() {
+  static InstalledHttpPump pump;
+  return pump;
+}
 
 void Services::InstallPrefs(std::shared_ptr<IPrefs> prefs) { Replace(Installed().prefs, std::move(prefs)); }
 void Services::InstallFiles(std::shared_ptr<IFiles> files) { Replace(Installed().files, std::move(files)); }
@@ -48,6 +63,8 @@ void Services::InstallSettings(std::shared_ptr<Settings> settings) {
   Replace(Installed().settings, std::move(settings));
 }
 
+void Services::InstallHttp(std::shared_ptr<IHttp> http) { Replace(Installed().http, std::move(http)); }
+
 Services::Set Services::Current() { return Installed(); }
 
 void Services::InstallAll(Set set) {
@@ -57,6 +74,7 @@ void Services::InstallAll(Set set) {
   InstallResources(std::move(set.resources));
   InstallApp(std::move(set.app));
   InstallSettings(std::move(set.settings));
+  InstallHttp(std::move(set.http));
 }
 
 ScopedServices::ScopedServices()
@@ -66,8 +84,9 @@ ScopedServices::ScopedServices()
       paths_(std::make_shared<FixedPaths>(kMemoryPersistent, kMemoryCache)),
       resources_(std::make_shared<MemoryResources>()),
       app_(std::make_shared<FakeAppInfo>()),
-      settings_(std::make_shared<Settings>()) {
-  Services::InstallAll({prefs_, files_, paths_, resources_, app_, settings_});
+      settings_(std::make_shared<Settings>()),
+      http_(std::make_shared<FakeHttp>()) {
+  Services::InstallAll({prefs_, files_, paths_, resources_, app_, settings_, http_});
 }
 
 ScopedServices::~ScopedServices() { Services::InstallAll(std::move(previous_)); }

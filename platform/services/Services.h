@@ -1,10 +1,11 @@
 // The one place where game code reaches the platform's services: preferences, files, paths, resources,
-// application facts and settings. It starts with in-memory doubles, so tests need no set-up; the
+// application facts, settings and HTTP. It starts with in-memory doubles, so tests need no set-up; the
 // front-end installs the real ones at start-up, before any game code runs, on the main thread.
 #pragma once
 
 #include <memory>
 
+#include "platform/http/Http.h"
 #include "platform/services/IAppInfo.h"
 #include "platform/services/IFiles.h"
 #include "platform/services/IPaths.h"
@@ -13,6 +14,7 @@
 #include "platform/services/Settings.h"
 
 class FakeAppInfo;
+class FakeHttp;
 class FixedPaths;
 class MemoryFiles;
 class MemoryPrefs;
@@ -26,6 +28,10 @@ class Services {
   static IResources& Resources();
   static IAppInfo& App();
   static Settings& GetSettings();
+  static IHttp& Http();
+  // A pump that always forwards to the installed HTTP client, so the frame loop keeps advancing it
+  // when a test or the front-end replaces the client.
+  static IFramePump& HttpPump();
 
   // Each replaces one service; a null pointer is ignored. References taken earlier refer to the
   // replaced object, which lives on only while someone else holds it.
@@ -35,6 +41,7 @@ class Services {
   static void InstallResources(std::shared_ptr<IResources> resources);
   static void InstallApp(std::shared_ptr<IAppInfo> app);
   static void InstallSettings(std::shared_ptr<Settings> settings);
+  static void InstallHttp(std::shared_ptr<IHttp> http);
 
   // The whole set, for saving and restoring.
   struct Set {
@@ -44,6 +51,7 @@ class Services {
     std::shared_ptr<IResources> resources;
     std::shared_ptr<IAppInfo> app;
     std::shared_ptr<Settings> settings;
+    std::shared_ptr<IHttp> http;
   };
   static Set Current();
   static void InstallAll(Set set);
@@ -65,6 +73,7 @@ class ScopedServices {
   MemoryResources& resources() const { return *resources_; }
   FakeAppInfo& app() const { return *app_; }
   Settings& settings() const { return *settings_; }
+  FakeHttp& http() const { return *http_; }
 
  private:
   Services::Set previous_;
@@ -74,4 +83,5 @@ class ScopedServices {
   std::shared_ptr<MemoryResources> resources_;
   std::shared_ptr<FakeAppInfo> app_;
   std::shared_ptr<Settings> settings_;
+  std::shared_ptr<FakeHttp> http_;
 };

@@ -1,15 +1,19 @@
-// A fresh engine on a virtual clock (60 frames a second) for each test, with the log captured.
+// A fresh engine on a virtual clock (60 frames a second) for each test, with the log captured and the
+// installed HTTP client advanced by the frame loop.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/services/Services.h"
 
 class EngineFixture : public ::testing::Test {
  protected:
   ScopedLogCapture log;
   Engine engine{std::make_unique<VirtualClock>(1.0 / 60.0)};
+
+  EngineFixture() { engine.AddPump(&Services::HttpPump()); }
 
   // Steps frames of the clock's length until `seconds` of virtual time have passed.
   void RunFor(double seconds) { engine.RunFor(seconds); }

@@ -1,0 +1,3 @@
+#include "meta/AchievementsManager.h"
+
+void AchievementsManager::CheckForAchievements() {}
