@@ -62,8 +62,8 @@ std::optional<ParsedDateTime> ParseIsoDateTime(std::string_view text) {
       !ReadNumber(text, 17, 2, second)) {
     return std::nullopt;
   }
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
-      minute > 59 || second > 59) {
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
+      second > 59) {
     return std::nullopt;
   }
   ParsedDateTime out;
@@ -137,7 +137,7 @@ bool Clock::ApplyWorldTimeReply(std::string_view body) {
 }
 
 void Clock::QueryWorldTime() {
-  // The request goes through the game's HTTP client once it is in place.
+  // Not wired to the HTTP client yet (see the header): the gap stays 0 until it is.
 }
 
 void Clock::Start() { QueryWorldTime(); }

@@ -35,8 +35,13 @@ class Clock : public Component {
   // A body that does not read as `MyTime` changes nothing and returns false.
   static bool ApplyWorldTimeReply(std::string_view body);
 
-  // Sends the one world-time request (GET "/api/timezone/Europe/London", 5 s limit) and hands a
-  // successful body to ApplyWorldTimeReply. Waits for the HTTP client; until then it asks nothing.
+  // The one world-time request: a GET of the configured service address followed by this path.
+  static constexpr std::string_view kWorldTimePath = "/api/timezone/Europe/London";
+  static constexpr int kWorldTimeTimeoutSeconds = 5;
+
+  // Seam for the world-time request, run once from Start: send the GET above with its time limit and
+  // hand the body of a successful answer to ApplyWorldTimeReply; a failed or timed-out request changes
+  // nothing and is not retried. Not wired yet: until it is, `delta` stays 0 and nothing is raised.
   void QueryWorldTime();
 
  protected:

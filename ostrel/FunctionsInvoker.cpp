@@ -36,6 +36,7 @@ void FunctionsInvoker::InitIfNeed() {
   actionsWithDelay = {};
   updateActions = {};
   tickActions = {};
+  ++listsMade_;
   GameObject* go = GameObject::Create("GlobalTimer");
   globalGO = go;
   go->AddComponent<GlobalTimer>();
@@ -60,6 +61,7 @@ void FunctionsInvoker::AddTickAction(std::function<void()> action, int ticks) {
 }
 
 void FunctionsInvoker::RunDelayActions() {
+  const std::uint64_t lists = listsMade_;
   // The length is read at every step: an entry appended by an action is charged this frame too.
   for (size_t i = 0; i < actionsWithDelay.size(); ++i) {
     DelayAction& entry = actionsWithDelay[i];
@@ -67,6 +69,7 @@ void FunctionsInvoker::RunDelayActions() {
     if (entry.timer < 0) {
       const std::function<void()> action = std::move(entry.action);
       RunLogged(action);
+      if (listsMade_ != lists) return;
       actionsWithDelay.erase(actionsWithDelay.begin() + static_cast<std::ptrdiff_t>(i));
       --i;
     }
@@ -74,6 +77,7 @@ void FunctionsInvoker::RunDelayActions() {
 }
 
 void FunctionsInvoker::RunUpdateActions() {
+  const std::uint64_t lists = listsMade_;
   for (size_t i = 0; i < updateActions.size(); ++i) {
     bool done = false;
     try {
@@ -87,6 +91,7 @@ void FunctionsInvoker::RunUpdateActions() {
       Log::Error("unknown exception");
       return;
     }
+    if (listsMade_ != lists) return;
     if (done) {
       updateActions.erase(updateActions.begin() + static_cast<std::ptrdiff_t>(i));
       --i;
@@ -100,7 +105,8 @@ void FunctionsInvoker::CheckTickActions() {
     return;
   }
   walkingTicks = true;
-  for (int pending = 1; pending > 0; pending += std::exchange(deferredTicks, 0)) {
+  const std::uint64_t lists = listsMade_;
+  for (int pending = 1; pending > 0 && listsMade_ == lists; pending += std::exchange(deferredTicks, 0)) {
     --pending;
     // Only the entries present when the tick began are charged for it, so an action added from a tick
     // action still waits its full count.
@@ -110,11 +116,13 @@ void FunctionsInvoker::CheckTickActions() {
       if (--entry.ticks > 0) continue;
       const std::function<void()> action = std::move(entry.action);
       RunLogged(action);
+      if (listsMade_ != lists) break;
       tickActions.erase(tickActions.begin() + static_cast<std::ptrdiff_t>(i));
       --i;
       --count;
     }
   }
+  deferredTicks = 0;
   walkingTicks = false;
 }
 

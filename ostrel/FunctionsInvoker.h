@@ -51,6 +51,10 @@ class FunctionsInvoker {
   static inline std::deque<TickAction> tickActions;
 
  private:
+  // Counts the times InitIfNeed made fresh lists: a walk whose lists were replaced under it stops
+  // instead of erasing by a stale index.
+  static inline std::uint64_t listsMade_ = 0;
+
   static void RunDelayActions();
   static void RunUpdateActions();
   static void CheckTickActions();

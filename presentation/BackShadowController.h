@@ -1,5 +1,5 @@
-// The back shadow of a window; the scene binds `SetChildIndex` to an animation event, and the shadow
-// keeps its place, so the call does nothing.
+// The dimming shadow behind a window. The scene binds `SetChildIndex` to an animation event; the
+// shadow keeps its place among its siblings, so the call has no effect.
 #pragma once
 
 #include "platform/engine/Component.h"
@@ -8,5 +8,5 @@ class BackShadowController : public Component {
  public:
   COMPONENT_CLONE(BackShadowController)
 
-  void SetChildIndex() {}
+  void SetChildIndex();
 };

@@ -1,4 +1,5 @@
-// The calendar page of the results window: the old year and the new one, written by the window.
+// The calendar page of the results window's new-year sub-window: the old year and the new one, which
+// the window writes before it shows the page.
 #pragma once
 
 #include "platform/ui/Text.h"
@@ -6,10 +7,7 @@
 class CalendarParts : public Component {
  public:
   COMPONENT_CLONE(CalendarParts)
-  void RemapReferences(const ObjectRemap& remap) override {
-    remap.Map(oldYear);
-    remap.Map(newYear);
-  }
+  void RemapReferences(const ObjectRemap& remap) override;
 
   Ref<Text> oldYear;
   Ref<Text> newYear;

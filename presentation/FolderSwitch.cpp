@@ -1,10 +1,22 @@
 #include "presentation/FolderSwitch.h"
 
 #include "platform/ui/ScrollRect.h"
+#include "story/state/DataManager.h"
 
 namespace {
 // More items than this overflow the left folder's list, which then scrolls between lines.
 constexpr size_t kItemsWithoutLines = 6;
+
+size_t InventorySize() {
+  const auto& inventory = DataManager::state.inventory;
+  return inventory ? inventory->size() : 0;
+}
+
+void SetAll(const std::vector<Ref<GameObject>>& objects, bool active) {
+  for (const auto& object : objects) {
+    if (object) object->SetActive(active);
+  }
+}
 }  // namespace
 
 void FolderSwitch::RemapReferences(const ObjectRemap& remap) {
@@ -16,6 +28,7 @@ void FolderSwitch::RemapReferences(const ObjectRemap& remap) {
 }
 
 void FolderSwitch::Activate(bool isRight) {
+  // The open tab's button is the one that cannot be pressed.
   if (leftTab) leftTab->interactable = isRight;
   if (rightTab) rightTab->interactable = !isRight;
   if (leftContent) leftContent->SetActive(!isRight);
@@ -24,13 +37,8 @@ void FolderSwitch::Activate(bool isRight) {
   if (auto* image = GetComponent<Image>()) image->sprite = isRight ? right : left;
 
   if (isRight) {
-    for (auto& line : lines) {
-      if (line) line->SetActive(false);
-    }
-  } else if (leftContent && leftContent->GetComponent<ScrollRect>() && inventoryCount &&
-             inventoryCount() > kItemsWithoutLines) {
-    for (auto& line : lines) {
-      if (line) line->SetActive(true);
-    }
+    SetAll(lines, false);
+  } else if (leftContent && leftContent->GetComponent<ScrollRect>() && InventorySize() > kItemsWithoutLines) {
+    SetAll(lines, true);
   }
 }

@@ -2,8 +2,6 @@
 // character's things) and the right tab (the shop), with divider lines for a long scrolling list.
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,8 +21,6 @@ class FolderSwitch : public Component {
   std::shared_ptr<Sprite> right;
   std::vector<Ref<GameObject>> lines;
 
-  // How many items the character's inventory holds; the scene wires it to the game state.
-  std::function<size_t()> inventoryCount;
-
+  // Opens the right tab when isRight, else the left one.
   void Activate(bool isRight);
 };

@@ -24,7 +24,14 @@ void JailLightRotationController::Start() {
 }
 
 void JailLightRotationController::Update() {
-  if (onTarget || !rt) return;
+  if (!rt) return;
+  if (onTarget) {
+    if (resting_ && Time::time() >= restUntil_) {
+      resting_ = false;
+      FindNewTarget();
+    }
+    return;
+  }
   const float z = rt->localEulerZ();
   const float d = target - z;
   const float sign = d >= 0 ? 1.0f : -1.0f;
@@ -37,12 +44,8 @@ void JailLightRotationController::Update() {
 
 void JailLightRotationController::Arrive() {
   onTarget = true;
-  StartCoroutine(WaitThenFindNewTarget());
-}
-
-Routine JailLightRotationController::WaitThenFindNewTarget() {
-  co_await WaitForSeconds(waitingTime);
-  FindNewTarget();
+  resting_ = true;
+  restUntil_ = Time::time() + waitingTime;
 }
 
 void JailLightRotationController::FindNewTarget() {

@@ -19,6 +19,7 @@ class JailLightRotationController : public Component {
   Ref<RectTransform> rt;
   bool onTarget = false;
 
+  // Draws a target other than the current one and sets the light turning towards it.
   void FindNewTarget();
 
  protected:
@@ -26,9 +27,12 @@ class JailLightRotationController : public Component {
   void Update() override;
 
  private:
-  Routine WaitThenFindNewTarget();
   void Arrive();
   float RandomTarget();
 
+  // The rest on a target is timed on the scaled clock rather than by a routine, so a light switched
+  // off while resting does not stay stuck once it is switched on again.
+  bool resting_ = false;
+  double restUntil_ = 0;
   std::mt19937 random_{std::random_device{}()};
 };

@@ -145,6 +145,9 @@ struct WaitForSecondsRealtime : routine_detail::WaitAwaiter<WaitForSecondsRealti
 };
 
 // Waits until the predicate returns true; it is checked once a frame, from the next frame on.
+// With g++ 12, a lambda written inside a co_await expression must own nothing (capture pointers or
+// references, never a shared_ptr or a string by value): when a routine suspended there is destroyed,
+// the compiler destroys that lambda's captures twice. Keep owners in named locals of the routine.
 struct WaitUntil : routine_detail::WaitAwaiter<WaitUntil> {
   explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;

@@ -89,6 +89,20 @@ TEST_F(Invoker, UpdateActionRunsEveryFrameUntilItSaysDone) {
   EXPECT_TRUE(FunctionsInvoker::updateActions.empty());
 }
 
+TEST_F(Invoker, UpdateActionAddedDuringTheWalkIsCalledInTheSameWalk) {
+  FunctionsInvoker::AddUpdateAction([this] {
+    ran.push_back("first");
+    FunctionsInvoker::AddUpdateAction([this] {
+      ran.push_back("added");
+      return true;
+    });
+    return true;
+  });
+  Frames(1);
+  EXPECT_EQ(ran, (Strings{"first", "added"}));
+  EXPECT_TRUE(FunctionsInvoker::updateActions.empty());
+}
+
 TEST_F(Invoker, ThrowingUpdateActionIsLoggedOncePerFrameAndStopsOnlyThatWalk) {
   int failuresLeft = 2;
   FunctionsInvoker::AddUpdateAction([this] {
@@ -117,6 +131,23 @@ TEST_F(Invoker, ThrowingUpdateActionIsLoggedOncePerFrameAndStopsOnlyThatWalk) {
   EXPECT_EQ(ran, (Strings{"delayed", "first", "first", "first", "third"}));
   EXPECT_EQ(log->Count(LogLevel::Error), 2u);
   EXPECT_EQ(FunctionsInvoker::updateActions.size(), 2u);
+}
+
+TEST_F(Invoker, TimerDestroyedByItsOwnActionStartsAFreshOneWithoutLosingNewEntries) {
+  FunctionsInvoker::AddActionWithDelay(
+      [this] {
+        ran.push_back("destroyer");
+        engine.DestroyImmediate(FunctionsInvoker::globalGO.get());
+        FunctionsInvoker::AddActionWithDelay(Note("fresh"), 0, false);
+      },
+      0, false);
+  FunctionsInvoker::AddActionWithDelay(Note("dropped with the old timer"), 0, false);
+  Frames(1);
+  EXPECT_EQ(ran, (Strings{"destroyer"}));
+  ASSERT_TRUE(FunctionsInvoker::globalGO);
+  Frames(1);
+  EXPECT_EQ(ran, (Strings{"destroyer", "fresh"}));
+  EXPECT_EQ(log->Count(LogLevel::Error), 0u);
 }
 
 // ---- tick actions ----

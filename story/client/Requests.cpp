@@ -1,0 +1,391 @@
+#include "story/client/Requests.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "platform/log/Log.h"
+#include "platform/services/Services.h"
+#include "save/SaveManager.h"
+#include "startup/LoadManager.h"
+#include "startup/LocalizationManager.h"
+#include "startup/RemoteConfig.h"
+#include "story/client/InternetConnectionCheck.h"
+#include "story/records/Json.h"
+#include "story/state/DataManager.h"
+
+namespace {
+
+constexpr float kRetryPause = 1.0f;  // seconds between attempts of a failing request
+constexpr const char* kPromoPreference = "ZARB0LT";
+
+bool addressesLoaded = false;
+
+void EnsureAddresses() {
+  if (!addressesLoaded) Requests::LoadAddresses();
+}
+
+template <class T>
+std::optional<T> ReadAnswer(const std::string& answer, std::string_view what) {
+  auto read = ReadJson<T>(answer);
+  if (!read) {
+    Log::Error(std::string("Cannot read the answer to ") + std::string(what) + ": " + read.Error());
+    return std::nullopt;
+  }
+  return std::move(read).Value();
+}
+
+bool Unusable(std::string_view what, std::string_view missing) {
+  Log::Error(std::string("Cannot read the answer to ") + std::string(what) + ": no " + std::string(missing));
+  return false;
+}
+
+void Call(const Requests::Callback& callback) {
+  if (callback) callback();
+}
+
+// The promotional character, given once per installation to Russian players while the remote flag is on.
+void ApplyPromoPreset(State& state) {
+  state.firstNameCode = "Тарвин";
+  state.lastNameCode = "Ровенцев";
+  if (!state.perk) state.perk = Perk{};
+  state.perk->nameCode = "TikTok-блогер @rovenz77";
+  if (!state.crime) state.crime = Crime{};
+  state.crime->nameCode = "дикий хайп игры на TikTok";
+  state.strength = 3;
+  state.age = 24;
+  state.nickName = "Ровень";
+  state.vitality = 2;
+  state.agility = 4;
+}
+
+}  // namespace
+
+void Requests::Awake() {
+  if (Ins) {
+    Object::Destroy(gameObject());
+    return;
+  }
+  Ins = this;
+  registered_ = true;
+  GameObject::DontDestroyOnLoad(gameObject());
+  EnsureAddresses();
+}
+
+void Requests::OnDestroy() {
+  if (registered_ && Ins == this) Ins = nullptr;
+}
+
+void Requests::LoadAddresses() {
+  const Settings& settings = Services::GetSettings();
+  apiURL = settings.GetString("server.api_url");
+  smURL = settings.GetString("server.story_url");
+  packStoreURL = settings.GetString("server.pack_store_url");
+  contentURL = settings.GetString("server.content_url");
+  addressesLoaded = true;
+}
+
+void Requests::SetTestUrl() {
+  EnsureAddresses();
+  const Settings& settings = Services::GetSettings();
+  const std::string host = settings.GetString("server.test_host", "http://localhost");
+  apiURL = host + ":" + std::to_string(settings.GetInt("server.test_api_port", 5000));
+  smURL = host + ":" + std::to_string(settings.GetInt("server.test_story_port", 5001));
+}
+
+HttpHeaders Requests::JsonHeaders() {
+  return {{"Content-Type", "application/json"},
+          {"Authorization", Services::GetSettings().GetString("server.api_token")}};
+}
+
+HttpHeaders Requests::AuthorizationOnly() {
+  return {{"Authorization", Services::GetSettings().GetString("server.api_token")}};
+}
+
+std::string Requests::CachedStateBody() { return WriteJson(DataManager::Cache().State()); }
+
+Requests* Requests::Instance(const std::string& operation) {
+  if (!Ins) Log::Error("Requests." + operation + " called with no server client in the scene");
+  return Ins;
+}
+
+Coroutine Requests::Start(const std::string& operation, Spec spec, AnswerHandler handler) {
+  EnsureAddresses();
+  Requests* requests = Instance(operation);
+  if (!requests) return {};
+  return requests->StartCoroutine(requests->SendRequest(std::move(spec), std::move(handler)));
+}
+
+void Requests::ReportConnectivity(bool online) {
+  if (internetCheck) internetCheck->InternetStatusUpdate(online);
+}
+
+Routine Requests::SendRequest(Spec spec, AnswerHandler handler) {
+  while (true) {
+    auto outcome = std::make_shared<std::optional<HttpResponse>>();
+    HttpRequest request{spec.method, spec.url, spec.headers, spec.body, std::chrono::seconds(timeout)};
+    Services::Http().Send(std::move(request), [outcome](const HttpResponse& response) { *outcome = response; });
+    // The predicate holds no share of the outcome: only the callback must keep it alive, since it can
+    // outlive this routine.
+    const std::optional<HttpResponse>* arrived = outcome.get();
+    co_await WaitUntil([arrived] { return arrived->has_value(); });
+    const HttpResponse response = std::move(**outcome);
+
+    if (response.status == 400) {
+      Log::Warning("The game server refused " + UrlPathForLog(spec.url) + " (400): the character ends");
+      LoadManager::ResetPlayer();
+      co_return;
+    }
+    if (response.Ok()) {
+      ReportConnectivity(true);
+      // A 2xx answer that is not the expected envelope is repeated like a server error: nothing of it
+      // has been applied.
+      if (!handler || handler(response.body)) co_return;
+    } else if (response.result == HttpResult::ProtocolError) {
+      Log::Error(response.body);
+    } else {
+      ReportConnectivity(false);
+    }
+    co_await WaitForSecondsRealtime(kRetryPause);
+  }
+}
+
+void Requests::CheckLocalization(const std::string& lang, TextCallback callback) {
+  EnsureAddresses();
+  Start("CheckLocalization", {HttpMethod::Get, apiURL + "/locales/" + lang + "/updated", AuthorizationOnly(), {}},
+        [callback = std::move(callback)](const std::string& answer) {
+          if (callback) callback(answer);
+          return true;
+        });
+}
+
+void Requests::PullLocalization(const std::string& lang, TextCallback callback) {
+  EnsureAddresses();
+  Start("PullLocalization", {HttpMethod::Get, packStoreURL + "/uploads/i18n/" + lang + ".json", {}, {}},
+        [callback = std::move(callback)](const std::string& answer) {
+          if (callback) callback(answer);
+          return true;
+        });
+}
+
+void Requests::CreatePlayer(Callback callback) {
+  EnsureAddresses();
+  Start("CreatePlayer", {HttpMethod::Get, apiURL + "/players/createstate?crimeCategory=middle", JsonHeaders(), {}},
+        [callback = std::move(callback)](const std::string& answer) { return OnPlayerCreated(answer, callback); });
+}
+
+void Requests::LoadState(std::int64_t id, std::function<void(const State&)> callback) {
+  EnsureAddresses();
+  Start("LoadState", {HttpMethod::Get, apiURL + "/players/" + std::to_string(id) + "/state", JsonHeaders(), {}},
+        [callback = std::move(callback)](const std::string& answer) {
+          auto message = ReadAnswer<StateData>(answer, "LoadState");
+          if (!message) return false;
+          if (!message->data) return Unusable("LoadState", "state");
+          if (callback) callback(*message->data);
+          return true;
+        });
+}
+
+void Requests::Move(Callback callback) {
+  EnsureAddresses();
+  Start("Move", {HttpMethod::Post, smURL + "/players/move", JsonHeaders(), CachedStateBody()},
+        [callback = std::move(callback)](const std::string& answer) { return OnPlayerMoved(answer, callback); });
+}
+
+void Requests::MoveTo(const std::string& id, Callback callback) {
+  EnsureAddresses();
+  Start("MoveTo", {HttpMethod::Post, smURL + "/players/move/" + id, JsonHeaders(), CachedStateBody()},
+        [callback = std::move(callback)](const std::string& answer) { return OnPlayerMoved(answer, callback); });
+}
+
+void Requests::SelectVariant(Callback callback, const std::string& variantId, bool useKarma) {
+  EnsureAddresses();
+  std::string url = smURL + "/players/select_variant/" + variantId;
+  if (useKarma) url += "?useKarma=true";
+  Start("SelectVariant", {HttpMethod::Post, std::move(url), JsonHeaders(), CachedStateBody()},
+        [callback = std::move(callback)](const std::string& answer) { return OnVariantSelected(answer, callback); });
+}
+
+void Requests::ResetPlayer(const std::string& mode, Callback callback) {
+  EnsureAddresses();
+  Start("ResetPlayer",
+        {HttpMethod::Post, apiURL + "/players/resetstate?crimeCategory=" + mode, JsonHeaders(), CachedStateBody()},
+        [callback = std::move(callback)](const std::string& answer) { return OnPlayerReseted(answer, callback); });
+}
+
+void Requests::GetAllQuests(std::function<void(const std::vector<Quest>&)> callback) {
+  EnsureAddresses();
+  Start("GetAllQuests", {HttpMethod::Get, apiURL + "/quests?pageNum=0&size=50", AuthorizationOnly(), {}},
+        [callback = std::move(callback)](const std::string& answer) {
+          auto message = ReadAnswer<ListAnswer<Quest>>(answer, "GetAllQuests");
+          if (!message) return false;
+          if (!message->data) return Unusable("GetAllQuests", "list");
+          if (callback) callback(message->data->content.value_or(std::vector<Quest>{}));
+          return true;
+        });
+}
+
+void Requests::GetAllLocations(std::function<void(const std::vector<Location>&)> callback) {
+  EnsureAddresses();
+  Start("GetAllLocations", {HttpMethod::Get, apiURL + "/locations?pageNum=0&size=50", AuthorizationOnly(), {}},
+        [callback = std::move(callback)](const std::string& answer) {
+          auto message = ReadAnswer<ListAnswer<Location>>(answer, "GetAllLocations");
+          if (!message) return false;
+          if (!message->data) return Unusable("GetAllLocations", "list");
+          if (callback) callback(message->data->content.value_or(std::vector<Location>{}));
+          return true;
+        });
+}
+
+void Requests::BuyItem(Callback callback, const std::string& id) {
+  EnsureAddresses();
+  Start("BuyItem",
+        {HttpMethod::Get, apiURL + "/players/" + std::to_string(DataManager::playerID) + "/buy/" + id,
+         AuthorizationOnly(), {}},
+        [callback = std::move(callback)](const std::string& answer) {
+          auto message = ReadAnswer<StateData>(answer, "BuyItem");
+          if (!message) return false;
+          if (!message->data) return Unusable("BuyItem", "state");
+          DataManager::state = std::move(*message->data);
+          DataManager::Cache().State(DataManager::state);
+          DataManager::Money(DataManager::state.money);
+          Call(callback);
+          return true;
+        });
+}
+
+void Requests::RemoveItem(Callback callback, const std::string& id) {
+  EnsureAddresses();
+  Start("RemoveItem",
+        {HttpMethod::Get, apiURL + "/players/" + std::to_string(DataManager::playerID) + "/removeItem/" + id,
+         AuthorizationOnly(), {}},
+        [callback = std::move(callback)](const std::string& answer) {
+          auto message = ReadAnswer<StateData>(answer, "RemoveItem");
+          if (!message) return false;
+          if (!message->data) return Unusable("RemoveItem", "state");
+          DataManager::state = std::move(*message->data);
+          DataManager::Cache().State(DataManager::state);
+          Call(callback);
+          return true;
+        });
+}
+
+void Requests::Post(const std::string& url, TextCallback callback) {
+  Start("Post",
+        {HttpMethod::Post, url, {{"Content-Type", "application/x-www-form-urlencoded"}}, {}},
+        [callback = std::move(callback)](const std::string& answer) {
+          if (callback) callback(answer);
+          return true;
+        });
+}
+
+Routine Requests::ForEachItem(std::function<void(const Item&, float)> callback,
+                              std::function<void(const std::vector<std::string>&)> onFinish) {
+  EnsureAddresses();
+  auto items = std::make_shared<std::vector<Item>>();
+  Coroutine request = Start("ForEachItem", {HttpMethod::Get, apiURL + "/items/all", AuthorizationOnly(), {}},
+                            [items](const std::string& answer) {
+                              auto message = ReadAnswer<ItemsMessage>(answer, "ForEachItem");
+                              if (!message) return false;
+                              *items = message->data.value_or(std::vector<Item>{});
+                              return true;
+                            });
+  if (request) co_await WaitForRoutine(request);
+
+  const std::size_t count = items->size();
+  if (count >= 2 && callback) {
+    for (std::size_t i = 0; i < count; ++i) callback((*items)[i], static_cast<float>(i) / static_cast<float>(count));
+  }
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (const Item& item : *items) names.push_back(item.nameCode.value_or(""));
+  if (onFinish) onFinish(names);
+}
+
+void Requests::GetImage(const std::string& nameCode, const std::string& savePath, std::function<void(bool)> onDone) {
+  EnsureAddresses();
+  HttpRequest request{HttpMethod::Get, contentURL + "/uploads/game-images/" + nameCode + ".png", AuthorizationOnly(),
+                      {}, std::chrono::milliseconds(0)};
+  Services::Http().Send(std::move(request), [nameCode, savePath, onDone = std::move(onDone)](const HttpResponse& response) {
+    bool written = false;
+    if (response.Ok()) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(response.body.data());
+      written = Services::Files().WriteAllBytes(savePath, {bytes, response.body.size()});
+    } else {
+      Log::Warning("Picture " + nameCode + " was not downloaded (" + std::string(HttpResultName(response.result)) +
+                   " " + std::to_string(response.status) + ")");
+    }
+    if (onDone) onDone(written);
+  });
+}
+
+bool Requests::OnPlayerMoved(const std::string& answer, const Callback& callback) {
+  Log::Debug(answer);
+  auto message = ReadAnswer<MoveMessage>(answer, "Move");
+  if (!message) return false;
+  if (!message->data || !message->data->state || !message->data->event) return Unusable("Move", "state or event");
+  DataManager::state = std::move(*message->data->state);
+  DataManager::Cache().State(DataManager::state);
+  DataManager::aftermath.reset();
+  DataManager::currentEvent = std::move(*message->data->event);
+  SaveManager::ReportEvent(DataManager::currentEvent);
+  SaveManager::SaveState(DataManager::state, false);
+  Call(callback);
+  return true;
+}
+
+bool Requests::OnVariantSelected(const std::string& answer, const Callback& callback) {
+  Log::Debug(answer);
+  auto message = ReadAnswer<SelectVariantMessage>(answer, "SelectVariant");
+  if (!message) return false;
+  if (!message->data || !message->data->state) return Unusable("SelectVariant", "state");
+  SelectVariantData& data = *message->data;
+  DataManager::added = data.addedItems.value_or(std::vector<Item>{});
+  DataManager::removed = data.removedItems.value_or(std::vector<Item>{});
+  DataManager::aftermath = std::move(data.aftermath);
+  DataManager::newState = std::move(*data.state);
+  DataManager::Cache().State(DataManager::newState);
+  DataManager::oldState = DataManager::state;
+  DataManager::shopUpdated = data.shopUpdated;
+  DataManager::newCellmate = data.newCellmate;
+  DataManager::oldCellmateDead = data.oldCellmateDead;
+  DataManager::completedQuests = std::move(data.complitedQuests);
+  DataManager::yearlyRewardItems = data.yearlyRewardItems.value_or(std::vector<Item>{});
+  // The answered event is over for the state shown until the consequences close, and for its copy.
+  DataManager::state.currentEvent = -1;
+  DataManager::oldState.currentEvent = -1;
+  SaveManager::SaveState(DataManager::newState, false);
+  Call(callback);
+  return true;
+}
+
+bool Requests::OnPlayerCreated(const std::string& answer, const Callback& callback) {
+  Log::Debug(answer);
+  auto message = ReadAnswer<StateData>(answer, "CreatePlayer");
+  if (!message) return false;
+  if (!message->data) return Unusable("CreatePlayer", "state");
+  DataManager::state = std::move(*message->data);
+  DataManager::state.status = "null";
+  DataManager::Cache().State(DataManager::state);
+  SaveManager::SaveState(DataManager::state, false);
+  Call(callback);
+  return true;
+}
+
+bool Requests::OnPlayerReseted(const std::string& answer, const Callback& callback) {
+  Log::Debug(answer);
+  auto message = ReadAnswer<StateData>(answer, "ResetPlayer");
+  if (!message) return false;
+  if (!message->data) return Unusable("ResetPlayer", "state");
+  DataManager::state = std::move(*message->data);
+  IPrefs& prefs = Services::Prefs();
+  if (!prefs.HasKey(kPromoPreference) && LocalizationManager::Language() == "ru" && RemoteConfig::CustomName) {
+    ApplyPromoPreset(DataManager::state);
+    prefs.SetInt(kPromoPreference, 1);
+  }
+  DataManager::Cache().State(DataManager::state);
+  SaveManager::SaveState(DataManager::state, false);
+  SaveManager::ReportStartValues(DataManager::state.karma, DataManager::state.money);
+  Call(callback);
+  return true;
+}

@@ -1,0 +1,97 @@
+// The client of the game server. The server runs the story; every request that changes it carries the
+// whole cached state, and every answer replaces the state. Requests are routines on the one live
+// instance: they repeat about once a second until they succeed, and a 400 ends the character.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Routine.h"
+#include "platform/http/Http.h"
+#include "story/records/Records.h"
+
+class InternetConnectionCheck;
+
+class Requests : public Component {
+ public:
+  COMPONENT_CLONE(Requests)
+
+  using Callback = std::function<void()>;
+  using TextCallback = std::function<void(const std::string&)>;
+  // Reads an answer body and applies it; false when the body is not the expected envelope (nothing
+  // is applied then, and the request is repeated).
+  using AnswerHandler = std::function<bool(const std::string&)>;
+
+  static inline Requests* Ins = nullptr;
+  static inline std::string apiURL;
+  static inline std::string smURL;
+  static inline std::string packStoreURL;
+  static inline std::string contentURL;
+
+  InternetConnectionCheck* internetCheck = nullptr;  // set by the scene
+  int timeout = 15;                                  // seconds, for every request of the request routine
+
+  // Reads the addresses from the settings ("server.api_url", "server.story_url",
+  // "server.pack_store_url", "server.content_url"). Done on first use; again whenever the settings
+  // change (the front-end after starting its server).
+  static void LoadAddresses();
+  // Switches both base URLs to the test pair ("server.test_host", ports "server.test_api_port" 5000
+  // and "server.test_story_port" 5001).
+  static void SetTestUrl();
+
+  static void CheckLocalization(const std::string& lang, TextCallback callback);
+  static void PullLocalization(const std::string& lang, TextCallback callback);
+  static void CreatePlayer(Callback callback);
+  static void LoadState(std::int64_t id, std::function<void(const State&)> callback);
+  static void Move(Callback callback);
+  static void MoveTo(const std::string& id, Callback callback);
+  static void SelectVariant(Callback callback, const std::string& variantId, bool useKarma);
+  static void ResetPlayer(const std::string& mode, Callback callback);
+  static void GetAllQuests(std::function<void(const std::vector<Quest>&)> callback);
+  static void GetAllLocations(std::function<void(const std::vector<Location>&)> callback);
+  static void BuyItem(Callback callback, const std::string& id);
+  static void RemoveItem(Callback callback, const std::string& id);
+  // A POST with an empty form body; the answer text goes to the callback.
+  static void Post(const std::string& url, TextCallback callback);
+
+  // A routine for its caller to start: the item list, then callback(item, fraction done) per item
+  // (only for two items or more), then onFinish with every item's nameCode.
+  static Routine ForEachItem(std::function<void(const Item&, float)> callback,
+                             std::function<void(const std::vector<std::string>&)> onFinish);
+  // Downloads a picture of the content server into savePath. Only a 2xx body is written, atomically;
+  // onDone (optional) learns whether the file was written.
+  static void GetImage(const std::string& nameCode, const std::string& savePath,
+                       std::function<void(bool)> onDone = {});
+
+  // The answer handlers, in the order of the story requests.
+  static bool OnPlayerMoved(const std::string& answer, const Callback& callback);
+  static bool OnVariantSelected(const std::string& answer, const Callback& callback);
+  static bool OnPlayerCreated(const std::string& answer, const Callback& callback);
+  static bool OnPlayerReseted(const std::string& answer, const Callback& callback);
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  struct Spec {
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    HttpHeaders headers;
+    std::string body;
+  };
+
+  static Requests* Instance(const std::string& operation);
+  static HttpHeaders JsonHeaders();
+  static HttpHeaders AuthorizationOnly();
+  static std::string CachedStateBody();
+  static Coroutine Start(const std::string& operation, Spec spec, AnswerHandler handler);
+
+  Routine SendRequest(Spec spec, AnswerHandler handler);
+  void ReportConnectivity(bool online);
+
+  bool registered_ = false;
+};
