@@ -2,9 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+
+#include "platform/log/Log.h"
+#include "platform/services/Services.h"
 #include <nlohmann/json.hpp>
 
 #include "platform/services/Ticks.h"
@@ -137,7 +142,18 @@ bool Clock::ApplyWorldTimeReply(std::string_view body) {
 }
 
 void Clock::QueryWorldTime() {
-  // Not wired to the HTTP client yet (see the header): the gap stays 0 until it is.
+  HttpRequest request;
+  request.url = Services::GetSettings().GetString("server.world_time_url") + std::string(kWorldTimePath);
+  request.timeout = std::chrono::seconds(kWorldTimeTimeoutSeconds);
+  // The answer only touches statics, so it is safe after this component has gone.
+  Services::Http().Send(std::move(request), [](const HttpResponse& response) {
+    if (!response.Ok()) {
+      Log::Warning("World time not available (" + std::string(HttpResultName(response.result)) + " " +
+                   std::to_string(response.status) + ")");
+      return;
+    }
+    if (!ApplyWorldTimeReply(response.body)) Log::Warning("World time answer cannot be read");
+  });
 }
 
 void Clock::Start() { QueryWorldTime(); }

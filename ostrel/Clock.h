@@ -39,9 +39,9 @@ class Clock : public Component {
   static constexpr std::string_view kWorldTimePath = "/api/timezone/Europe/London";
   static constexpr int kWorldTimeTimeoutSeconds = 5;
 
-  // Seam for the world-time request, run once from Start: send the GET above with its time limit and
-  // hand the body of a successful answer to ApplyWorldTimeReply; a failed or timed-out request changes
-  // nothing and is not retried. Not wired yet: until it is, `delta` stays 0 and nothing is raised.
+  // The world-time request, run once from Start: a GET of the setting "server.world_time_url" followed
+  // by the path above, within the time limit. A failed, timed-out or unreadable answer changes nothing
+  // (a warning is logged) and is not retried.
   void QueryWorldTime();
 
  protected:

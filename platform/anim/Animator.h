@@ -3,19 +3,19 @@
 // any state, on conditions, with or without exit time; events at a normalised time of a state and
 // at its end. Scenes bind the visual side through the state hooks (fade a group, move a rectangle)
 // and the game's reactions through the events ("the end of the closing animation calls Hide").
-// Driven by the engine's Update in scaled time (or unscaled); nothing runs while inactive, and an
-// object switched back on starts again from the default state with default parameters.
+// Driven by the engine's Update in scaled time (or unscaled); nothing runs while inactive.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
 
-// A clip as a scene holds it to wait for its length.
+// A clip as a scene holds it, to wait for its length.
 struct AnimationClip {
   std::string name;
   float length = 0;
@@ -32,7 +32,7 @@ struct AnimatorTransition {
   std::string to;
   std::vector<AnimatorCondition> conditions;
   bool hasExitTime = false;
-  float exitTime = 1;  // normalised time of `from` at which the transition may be taken
+  float exitTime = 1;                // normalised time of `from` from which the transition may be taken
   bool canTransitionToSelf = false;  // for any-state transitions
 
   AnimatorTransition& If(std::string parameter);
@@ -44,42 +44,44 @@ struct AnimatorTransition {
 class Animator : public Component {
  public:
   enum class UpdateMode { Normal, UnscaledTime };
-  using Callback = std::function<void(Animator&)>;
-  using UpdateHook = std::function<void(Animator&, float normalizedTime)>;
+  using Callback = std::function<void()>;
+  using UpdateHook = std::function<void(float normalizedTime)>;
 
   COMPONENT_CLONE(Animator)
 
   UpdateMode updateMode = UpdateMode::Normal;
   float speed = 1;
-  // Keep the state and parameters while the object is switched off.
+  // Without it, switching the object off forgets the state and puts the parameters back to their
+  // defaults; switched on again, the machine starts over from the default state.
   bool keepStateOnDisable = false;
 
   // ---- building ----
-  // The first state added is the default state unless another is named.
+  // The first state added is the default state unless another is named. A state may be added while
+  // the animator runs: the first one is entered at once.
   void AddState(std::string name, float length, bool loop = false, float speed = 1);
   void AddState(const AnimationClip& clip, bool loop = false) { AddState(clip.name, clip.length, loop); }
   void SetDefaultState(std::string_view name);
   void AddBool(std::string name, bool defaultValue = false);
   void AddTrigger(std::string name);
+  // Transitions are tried in the order added, the any-state ones first; one is taken per frame.
   AnimatorTransition& AddTransition(std::string from, std::string to);
   AnimatorTransition& AddAnyStateTransition(std::string to);
-  // Called once each time a pass of the state reaches `normalizedTime` (0..1; a looping state fires
-  // once per loop). Callbacks taking no argument work too.
+  // Called each time a pass of the state reaches `normalizedTime` (0..1; a looping state fires once
+  // per loop). Events at 0 fire on the first frame the state runs.
   void AddEvent(std::string_view state, float normalizedTime, Callback callback);
-  void AddEvent(std::string_view state, float normalizedTime, std::function<void()> callback);
   // At the state's end (normalised time 1).
   void AddEndEvent(std::string_view state, Callback callback) { AddEvent(state, 1, std::move(callback)); }
-  void AddEndEvent(std::string_view state, std::function<void()> callback) { AddEvent(state, 1, std::move(callback)); }
   void OnStateEnter(std::string_view state, Callback callback);
   void OnStateExit(std::string_view state, Callback callback);
-  // Each frame the state runs, with its normalised time (clamped to 1 for a state that does not loop,
-  // the fraction of the loop for one that does), and once on entering it with 0.
+  // On entering the state (with its entry time) and each frame it runs, with its normalised time
+  // clamped to 1 for a state that does not loop and the fraction of the loop for one that does.
   void OnStateUpdate(std::string_view state, UpdateHook hook);
 
   // ---- playing ----
   // Switches to the state at once, from `normalizedTime`; a state already playing starts over.
-  // Ignored, as on the engine, while the animator is not active and enabled.
+  // Ignored (false) while the animator is not active and enabled, or for an unknown state.
   bool Play(std::string_view state, float normalizedTime = 0);
+  // Parameters may be set while the object is off; they count from the next time it runs.
   void SetBool(std::string_view name, bool value);
   bool GetBool(std::string_view name) const;
   // A trigger stays set until a transition consumes it or it is reset.
@@ -88,20 +90,24 @@ class Animator : public Component {
   bool IsTriggerSet(std::string_view name) const;
 
   // ---- reading ----
+  // Empty while no state runs (no states, or the object is off).
   std::string currentStateName() const;
-  bool IsInState(std::string_view name) const { return currentStateName() == name; }
-  // 0 at the state's start, 1 at its end, beyond 1 for a state that has ended without looping.
+  bool IsInState(std::string_view name) const { return current_ >= 0 && states_[current_].name == name; }
+  // 0 at the state's start, 1 at its end; beyond 1 once a state that does not loop has ended, and
+  // the number of passes so far for one that loops.
   float normalizedTime() const;
-  bool HasState(std::string_view name) const;
+  bool HasState(std::string_view name) const { return FindState(name) >= 0; }
   // The length in seconds of the clip of a state (0, with a warning, for an unknown one).
   float GetClipLength(std::string_view state) const;
-  float currentStateLength() const;
+  float currentStateLength() const { return current_ >= 0 ? states_[current_].length : 0; }
 
-  // Moves the machine on by `seconds` of its own time; Update calls it with the frame time.
+  // Moves the machine on by `seconds` of its own time (before speeds); Update calls it with the
+  // frame time, except in the frame in which the state was entered.
   void Advance(float seconds);
 
  protected:
   void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
  private:
@@ -114,7 +120,7 @@ class Animator : public Component {
     float length = 0;
     bool loop = false;
     float speed = 1;
-    std::vector<Event> events;
+    std::vector<Event> events;  // by time
     std::vector<Callback> onEnter;
     std::vector<Callback> onExit;
     std::vector<UpdateHook> onUpdate;
@@ -126,20 +132,17 @@ class Animator : public Component {
     bool defaultValue = false;
   };
 
-  State* FindState(std::string_view name);
-  const State* FindState(std::string_view name) const;
-  Parameter* FindParameter(std::string_view name);
+  int FindState(std::string_view name) const;
+  State* StateFor(std::string_view name, const char* what);
   const Parameter* FindParameter(std::string_view name) const;
-  Parameter& ParameterFor(std::string_view name, bool isTrigger);
+  Parameter* ParameterFor(std::string_view name, bool isTrigger, const char* what);
+  double Normalized(double seconds) const;
   void Enter(int index, float normalizedTime);
-  void EnterDefaultIfIdle();
-  // Fires the events the time passed over; false when a callback switched state or turned the
-  // animator off.
-  bool FireEvents(float from, float to, bool includeFrom);
-  bool TryTransitions(float previous);
+  // Each runs callbacks of the scene; false when one of them switched state or turned the machine off.
+  bool FireEvents(double from, double to);
+  bool RunUpdateHooks();
+  bool TryTransitions();
   bool ConditionsHold(const AnimatorTransition& transition) const;
-  void ConsumeTriggers(const AnimatorTransition& transition);
-  bool StillRunning(long long generation) const;
   void ResetParameters();
 
   std::vector<State> states_;
@@ -147,7 +150,8 @@ class Animator : public Component {
   std::deque<AnimatorTransition> transitions_;  // stable references for the builder
   int defaultState_ = -1;
   int current_ = -1;
-  float time_ = 0;  // seconds into the current state
-  bool fireFromStart_ = false;  // events at the entry time still to fire
-  long long generation_ = 0;  // bumped on every state change
+  double time_ = 0;               // seconds into the current state
+  bool eventsFromEntry_ = false;  // events at the entry time have yet to fire
+  long long enteredInFrame_ = -1;
+  long long generation_ = 0;  // bumped on every state change and every switch-off
 };

@@ -1,8 +1,8 @@
-// Values that change over time on the engine's frame: fades of a graphic's, a group's or an audio
-// source's alpha or volume, any float through a getter and a setter, and sequences of them with
-// pauses and callbacks. Tweens start by themselves on the next frame, take their start value when
-// they begin, and end quietly (no completion callback) when a target they change is destroyed.
-// Tweens on one target run side by side: a new one does not cancel the others.
+// Values that change over time on the engine's frame: fades of a graphic's or a group's alpha and
+// of an audio source's volume, any float through a getter and a setter, and sequences of them with
+// pauses and callbacks. A tween starts by itself on the frame after it was made, takes its start
+// value when it begins, and ends quietly (no completion callback) when a target it changes is
+// destroyed. Tweens on one target run side by side: a new one does not cancel the others.
 // A hidden runner object, kept across scene loads, drives them; it is made on first use.
 #pragma once
 
@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "platform/engine/Object.h"
-#include "platform/ui/Geometry.h"
 
 class AudioSource;
 class CanvasGroup;
 class Graphic;
-class RectTransform;
 class Sequence;
+class TweenRunner;
 
-enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic };
+enum class Ease { Linear, InQuad, OutQuad, InOutQuad };
 
+// The eased fraction for t in 0..1.
 float Evaluate(Ease ease, float t);
 
 class Tween : public std::enable_shared_from_this<Tween> {
@@ -30,23 +30,20 @@ class Tween : public std::enable_shared_from_this<Tween> {
   Tween& operator=(const Tween&) = delete;
 
   // ---- making ----
+  // A float through a getter and a setter; tie it to the object it changes with SetLink.
   static std::shared_ptr<Tween> To(std::function<float()> getter, std::function<void(float)> setter, float to,
-                                   float duration);
-  static std::shared_ptr<Tween> To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 to,
-                                   float duration);
-  static std::shared_ptr<Tween> To(std::function<Color()> getter, std::function<void(Color)> setter, Color to,
                                    float duration);
   // Alpha of an image or a text (the colour's other channels stay).
   static std::shared_ptr<Tween> Fade(Graphic* graphic, float to, float duration);
   static std::shared_ptr<Tween> Fade(CanvasGroup* group, float to, float duration);
   static std::shared_ptr<Tween> FadeVolume(AudioSource* source, float to, float duration);
-  static std::shared_ptr<Tween> AnchorPos(RectTransform* rect, Vector2 to, float duration);
   // Runs `callback` after `delay` seconds.
   static std::shared_ptr<Tween> DelayedCall(float delay, std::function<void()> callback);
 
-  // Kills every tween and sequence that changes `target` or is linked to it.
+  // Kills every running tween and sequence that changes `target` (or a component of it, for a game
+  // object) or is linked to it; with `complete`, they first jump to their end. Returns how many.
   static int KillTweensOf(const Object* target, bool complete = false);
-  // Running tweens (not those inside sequences).
+  // Running tweens and sequences (not those inside sequences).
   static int ActiveCount();
 
   // ---- settings (chainable) ----
@@ -59,17 +56,17 @@ class Tween : public std::enable_shared_from_this<Tween> {
   Tween& SetLink(const Object* object);
 
   // ---- control ----
-  // Stops it; with `complete`, first jumps to the end (values and callbacks), then completes.
+  // Stops it; with `complete`, first jumps to the end (values and callbacks).
   void Kill(bool complete = false);
   bool IsActive() const { return !killed_ && !completed_; }
   bool IsComplete() const { return completed_; }
   // Length including the delay.
   float Duration() const { return delay_ + Length(); }
-  float Elapsed() const { return elapsed_; }
+  float Elapsed() const { return static_cast<float>(elapsed_); }
 
   // Moves the tween to `seconds` since its start (never backwards); false once it has ended. The
   // runner calls it; tests may too.
-  bool GotoTime(float seconds);
+  bool GotoTime(double seconds);
   bool unscaledTime() const { return unscaled_; }
   bool nested() const { return owner_ != nullptr; }
 
@@ -80,22 +77,24 @@ class Tween : public std::enable_shared_from_this<Tween> {
   // Called once when the tween's own time first starts (after the delay).
   virtual void Begin() {}
   // Applies local time t in [0, Length()].
-  virtual void Apply(float t) = 0;
+  virtual void Apply(double t) = 0;
   // Whether every target is still alive.
   virtual bool TargetsAlive() const;
   virtual bool Touches(const Object* target) const;
-  // Registers with the runner unless nested.
+  // Hands a new tween to the runner.
   static void Launch(const std::shared_ptr<Tween>& tween);
+  void AddTarget(const Object* object);
 
   std::vector<std::shared_ptr<ObjectHandle>> targets_;
   Ease ease_ = Ease::Linear;
 
  private:
   friend class Sequence;
-  void Finish(bool notify);
+  friend class TweenRunner;
 
   float delay_ = 0;
-  float elapsed_ = 0;
+  double elapsed_ = 0;
+  long long launchFrame_ = -1;
   bool unscaled_ = false;
   bool begun_ = false;
   bool killed_ = false;
@@ -105,7 +104,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
 };
 
 // Tweens, pauses and callbacks on one timeline. Append puts an item after the end of the timeline,
-// Join starts it with the item appended last, Insert at a given time.
+// Join starts it with the item appended last, Insert at a given time. Build it before its first
+// frame: a tween taken into a sequence leaves the runner and runs on the sequence's time.
 class Sequence : public Tween {
  public:
   static std::shared_ptr<Sequence> Create();
@@ -119,7 +119,7 @@ class Sequence : public Tween {
 
  protected:
   float Length() const override { return length_; }
-  void Apply(float t) override;
+  void Apply(double t) override;
   bool TargetsAlive() const override;
   bool Touches(const Object* target) const override;
 
@@ -133,7 +133,7 @@ class Sequence : public Tween {
   Sequence() = default;
   void Add(float start, Item item);
 
-  std::vector<Item> items_;
+  std::vector<Item> items_;  // by start
   float length_ = 0;
   float lastStart_ = 0;  // where Join puts the next item
 };

@@ -1,4 +1,6 @@
 #include "ostrel/Clock.h"
+#include "platform/http/FakeHttp.h"
+#include "platform/services/Services.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -97,3 +99,25 @@ TEST_F(WorldTime, FarOffDatesReadWithoutOverflow) {
 }
 
 }  // namespace
+
+TEST_F(WorldTime, StartAsksTheServiceOnceAndAFailureChangesNothing) {
+  ScopedServices services;
+  services.settings().Set("server.world_time_url", "http://time.test");
+  const std::string url = "http://time.test/api/timezone/Europe/London";
+  HttpResponse answer = FakeHttp::Answer(503, "down");
+  services.http().SetHandler([&](const HttpRequest&) { return answer; });
+  GameObject::Create("Clock")->AddComponent<Clock>();
+  Frames(3);
+  ASSERT_EQ(services.http().Sent().size(), 1u);
+  EXPECT_EQ(services.http().Sent()[0].url, url);
+  EXPECT_EQ(services.http().Sent()[0].timeout, std::chrono::seconds(5));
+  EXPECT_EQ(Clock::delta, 0);
+  EXPECT_TRUE(raised.empty());
+
+  answer = FakeHttp::Answer(
+      200, fmt::format(R"({{"datetime":"{}"}})", IsoAt(std::chrono::system_clock::now() + std::chrono::hours(1), 0)));
+  GameObject::Create("Clock")->AddComponent<Clock>();
+  Frames(3);
+  EXPECT_NEAR(static_cast<double>(Clock::delta) / DateTimeTicks::kTicksPerSecond, 3600.0, 10.0);
+  EXPECT_EQ(raised.size(), 1u);
+}
