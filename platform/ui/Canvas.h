@@ -1,12 +1,41 @@
 // Marks the root of a widget tree drawn on the canvas. Canvases draw in `sortingOrder`, then in
 // the order of their roots, so an overlay (the loading curtain) sits above the scene's widgets.
-// A RectTransform on a Canvas object always covers the whole canvas.
+// The canvas is the portrait reference of 1080 x 1920 units (`Screen::kCanvasWidth` and
+// `kCanvasHeight`), scaled into the screen; a RectTransform on a root Canvas object covers it whole.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "platform/engine/GameObject.h"
+#include "platform/ui/RectTransform.h"
+
+class Graphic;
+class Selectable;
 
 class Canvas : public Component {
  public:
   COMPONENT_CLONE(Canvas)
+  // Only the outermost canvas of a branch sorts; a canvas inside another draws with it.
   int sortingOrder = 0;
+
+  // An active object as renderers and the event system see it, with what it takes from above.
+  struct Drawn {
+    GameObject* object = nullptr;
+    RectTransform* rectTransform = nullptr;  // none for objects without one (drawn as nothing)
+    // The object's first enabled graphic and control; an object carries one of each at most.
+    Graphic* graphic = nullptr;
+    Selectable* selectable = nullptr;
+    Rect worldRect;            // on the canvas
+    std::optional<Rect> clip;  // where the masks above let it show
+    float groupAlpha = 1;      // the CanvasGroups' alpha product
+    bool groupsInteractable = true;
+    bool groupsBlockRaycasts = true;
+  };
+
+  // Every active object in drawing order, which is hit order reversed: canvases by `sortingOrder`
+  // (ties in root order), inside one the parent before its children, children in sibling order.
+  // Objects outside any canvas draw as if on a canvas of order 0; the branch of a disabled Canvas
+  // is not drawn. One walk from the top: each rectangle is placed once.
+  static std::vector<Drawn> DrawList();
 };

@@ -10,8 +10,8 @@ bool IsController(const Component* c) {
 }
 
 bool HasController(const GameObject* object) {
-  for (const auto& c : object->components()) {
-    if (IsController(c.get())) return true;
+  for (const Component* c : object->GetComponents<Component>()) {
+    if (IsController(c)) return true;
   }
   return false;
 }
@@ -68,9 +68,9 @@ bool LayoutRebuilder::IsLayoutRoot(const GameObject* object) {
 void LayoutRebuilder::RunIfRoot(const Component* controller) {
   const GameObject* object = controller->gameObject();
   if (!object || !IsLayoutRoot(object)) return;
-  for (const auto& c : object->components()) {
-    if (!IsController(c.get())) continue;
-    if (c.get() != controller) return;  // the first controller on the object does it
+  for (const Component* c : object->GetComponents<Component>()) {
+    if (!IsController(c)) continue;
+    if (c != controller) return;  // the first controller on the object does it
     break;
   }
   if (auto* rt = object->GetComponent<RectTransform>()) ForceRebuildLayoutImmediate(rt);

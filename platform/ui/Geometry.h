@@ -98,10 +98,6 @@ struct Rect {
 
   // Inclusive on every edge, so a point on a shared border hits both neighbours; the topmost wins.
   constexpr bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
-  // True when the interiors intersect; touching edges do not overlap.
-  constexpr bool Overlaps(const Rect& o) const {
-    return o.x < x + width && o.x + o.width > x && o.y < y + height && o.y + o.height > y;
-  }
   // The common part, empty (zero size) when they do not overlap.
   Rect Intersection(const Rect& o) const {
     const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);

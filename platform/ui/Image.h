@@ -1,5 +1,5 @@
 // A picture widget: a sprite tinted by its colour (an image without a sprite is a plain coloured
-// box), optionally kept at the sprite's aspect, optionally filled only in part (bars, pie timers).
+// box), optionally drawn at the sprite's aspect inside its rectangle.
 #pragma once
 
 #include <memory>
@@ -10,18 +10,10 @@
 
 class Image : public Graphic, public ILayoutElement {
  public:
-  enum class Type { Simple, Filled };
-  enum class FillMethod { Horizontal, Vertical, Radial360 };
-
   COMPONENT_CLONE(Image)
 
   std::shared_ptr<Sprite> sprite;
   bool preserveAspect = false;
-  Type type = Type::Simple;
-  FillMethod fillMethod = FillMethod::Horizontal;
-  float fillAmount = 1;  // 0..1, used by Filled images
-
-  void SetFillAmount(float amount);
 
   // The sprite's size in pixels, one pixel per canvas unit; nothing without a sprite.
   float preferredWidth() const override;

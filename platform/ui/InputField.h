@@ -1,6 +1,7 @@
 // A one-line (or multi-line) text entry. A click focuses it; the event system sends typed text and
-// editing keys to the focused field. Changing the text notifies `onValueChanged`; losing focus
-// (Enter on a single line, Escape which also restores the text) notifies `onEndEdit`. The character limit counts characters, not bytes.
+// editing keys to the focused field. Changing the text notifies `onValueChanged`; ending the edit
+// (Enter on a single line, Escape, which also restores the text, a press elsewhere, another field
+// taking the focus) notifies `onEndEdit`. The character limit counts characters, not bytes.
 #pragma once
 
 #include <string>
@@ -19,7 +20,7 @@ class InputField : public Selectable, public IPointerClickHandler {
 
   int characterLimit = 0;  // 0: no limit
   LineType lineType = LineType::SingleLine;
-  Ref<Text> textComponent;  // shows the text; kept in step by the field
+  Ref<Text> textComponent;   // shows the text; kept in step by the field
   Ref<Graphic> placeholder;  // shown while the text is empty
   UiEvent<const std::string&> onValueChanged;
   UiEvent<const std::string&> onEndEdit;
@@ -52,6 +53,8 @@ class InputField : public Selectable, public IPointerClickHandler {
   void OnDisable() override;
 
  private:
+  friend class EventSystem;  // drops the focus quietly on Reset
+
   void Apply(std::string text, bool notify);
   void SyncVisuals();
   int Length() const;

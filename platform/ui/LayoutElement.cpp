@@ -25,8 +25,8 @@ float Read(const RectTransform* rect, Kind kind, int axis) {
   if (!rect || !rect->gameObject()) return 0;
   float best = -1;
   int bestPriority = -1000000;
-  for (const auto& component : rect->gameObject()->components()) {
-    auto* element = dynamic_cast<const ILayoutElement*>(component.get());
+  for (const Component* component : rect->gameObject()->GetComponents<Component>()) {
+    auto* element = dynamic_cast<const ILayoutElement*>(component);
     if (!element || !component->enabled()) continue;
     const float value = Ask(*element, kind, axis);
     if (value < 0) continue;

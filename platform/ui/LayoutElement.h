@@ -49,8 +49,6 @@ struct LayoutUtility {
   // At least the minimum size.
   static float GetPreferredSize(const RectTransform* rect, int axis);
   static float GetFlexibleSize(const RectTransform* rect, int axis);
-  static float GetPreferredWidth(const RectTransform* rect) { return GetPreferredSize(rect, 0); }
-  static float GetPreferredHeight(const RectTransform* rect) { return GetPreferredSize(rect, 1); }
   // Whether a layout group should leave this child alone.
   static bool IgnoresLayout(const RectTransform* rect);
 };

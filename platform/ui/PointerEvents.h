@@ -1,7 +1,7 @@
 // Pointer events as widgets receive them, and the handler interfaces that components implement to
 // receive them (buttons, sliders, scroll views, and the game's own drag behaviours).
-// The event system sends each event to the first component on the hit object, or above it, that
-// implements the matching interface and is active and enabled.
+// The event system sends each event to the nearest object, from the hit one upwards, with an active
+// and enabled component that implements the matching interface, and there to every such component.
 #pragma once
 
 #include "platform/engine/Object.h"
@@ -24,8 +24,6 @@ struct PointerEventData {
   bool dragging = false;
   bool eligibleForClick = false;
   Vector2 scrollDelta;  // for scroll events
-  // A handler sets this to stop the event from reaching handlers further up (scroll only).
-  bool used = false;
 };
 
 class IPointerEnterHandler {

@@ -1,6 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Screen.h"
@@ -31,46 +32,33 @@ RectTransform* RectTransform::parentRect() const {
   return go->parent()->GetComponentInParent<RectTransform>();
 }
 
-RectTransform::ParentFrame RectTransform::Parent() const {
-  if (const RectTransform* p = parentRect()) return {p->rect(), p->WorldPivot(), p->lossyScale()};
-  return {Screen::canvasRect(), {0, 0}, {1, 1}};
+RectTransform::Frame RectTransform::WorldFrame() const {
+  if (const RectTransform* p = parentRect()) {
+    const Frame parent = p->WorldFrame();
+    return FrameIn(&parent);
+  }
+  return FrameIn(nullptr);
 }
 
-Vector2 RectTransform::lossyScale() const {
-  const Vector2 own{localScale.x, localScale.y};
-  if (const RectTransform* p = parentRect()) return Vector2::Scale(p->lossyScale(), own);
-  return own;
+RectTransform::Frame RectTransform::FrameIn(const Frame* parent) const {
+  const Frame canvas{Screen::canvasRect(), {0, 0}, {1, 1}};
+  const Frame& outer = parent ? *parent : canvas;
+  const Placement at = PlacementOf(*this, !parent && GetComponent<Canvas>());
+  const Rect& area = outer.rect;
+  const Vector2 size = Vector2::Scale(at.anchorMax - at.anchorMin, area.size()) + at.sizeDelta;
+  const Vector2 anchorMinPoint = area.min() + Vector2::Scale(at.anchorMin, area.size());
+  const Vector2 anchorMaxPoint = area.min() + Vector2::Scale(at.anchorMax, area.size());
+  const Vector2 localPivot = Vector2{anchorMinPoint.x + (anchorMaxPoint.x - anchorMinPoint.x) * pivot.x,
+                                     anchorMinPoint.y + (anchorMaxPoint.y - anchorMinPoint.y) * pivot.y} +
+                             at.anchoredPosition;
+  return {{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y},
+          outer.worldPivot + Vector2::Scale(outer.worldScale, localPivot),
+          Vector2::Scale(outer.worldScale, {localScale.x, localScale.y})};
 }
 
-Rect RectTransform::rect() const {
-  const RectTransform* p = parentRect();
-  const Rect parent = p ? p->rect() : Screen::canvasRect();
-  const Placement at = PlacementOf(*this, !p && GetComponent<Canvas>());
-  const Vector2 size = Vector2::Scale(at.anchorMax - at.anchorMin, parent.size()) + at.sizeDelta;
-  return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-}
-
-Vector2 RectTransform::LocalPivotIn(const Rect& parent) const {
-  const Placement at = PlacementOf(*this, !parentRect() && GetComponent<Canvas>());
-  const Vector2 anchorMinPoint = parent.min() + Vector2::Scale(at.anchorMin, parent.size());
-  const Vector2 anchorMaxPoint = parent.min() + Vector2::Scale(at.anchorMax, parent.size());
-  const Vector2 reference{anchorMinPoint.x + (anchorMaxPoint.x - anchorMinPoint.x) * pivot.x,
-                          anchorMinPoint.y + (anchorMaxPoint.y - anchorMinPoint.y) * pivot.y};
-  return reference + at.anchoredPosition;
-}
-
-Vector2 RectTransform::WorldPivot() const {
-  const ParentFrame parent = Parent();
-  const Vector2 local = LocalPivotIn(parent.rect);
-  return parent.worldPivot + Vector2::Scale(parent.worldScale, local);
-}
-
-Rect RectTransform::WorldRect() const {
-  const Vector2 at = WorldPivot();
-  const Vector2 scale = lossyScale();
-  const Rect own = rect();
-  float x0 = at.x + own.x * scale.x, x1 = at.x + own.xMax() * scale.x;
-  float y0 = at.y + own.y * scale.y, y1 = at.y + own.yMax() * scale.y;
+Rect RectTransform::Frame::WorldRect() const {
+  float x0 = worldPivot.x + rect.x * worldScale.x, x1 = worldPivot.x + rect.xMax() * worldScale.x;
+  float y0 = worldPivot.y + rect.y * worldScale.y, y1 = worldPivot.y + rect.yMax() * worldScale.y;
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
   return Rect::MinMax(x0, y0, x1, y1);

@@ -26,15 +26,26 @@ class RectTransform : public Component {
   // The nearest RectTransform above this one, or none when laid against the canvas.
   RectTransform* parentRect() const;
 
+  // Where a rectangle lies on the canvas: its own rectangle (origin at the pivot), the pivot's
+  // place on the canvas, and the product of the scales from the canvas down to it.
+  struct Frame {
+    Rect rect;
+    Vector2 worldPivot;
+    Vector2 worldScale{1, 1};
+    // The rectangle on the canvas, in canvas units (scale included, rotation not).
+    Rect WorldRect() const;
+  };
+  Frame WorldFrame() const;
+  // This rectangle's frame inside its parent's frame, or against the canvas when `parent` is null;
+  // walks that visit a tree from the top use it to place each rectangle once.
+  Frame FrameIn(const Frame* parent) const;
+
   // Own rectangle in its own space: the origin is the pivot, so x = -pivot.x * width.
-  Rect rect() const;
+  Rect rect() const { return WorldFrame().rect; }
   Vector2 size() const { return rect().size(); }
-  // Own rectangle on the canvas, in canvas units (scale included, rotation not).
-  Rect WorldRect() const;
-  // The pivot's place on the canvas.
-  Vector2 WorldPivot() const;
-  // Scale on the canvas: the product of the scales from the canvas down to this one.
-  Vector2 lossyScale() const;
+  Rect WorldRect() const { return WorldFrame().WorldRect(); }
+  Vector2 WorldPivot() const { return WorldFrame().worldPivot; }
+  Vector2 lossyScale() const { return WorldFrame().worldScale; }
 
   // Sets the size along one axis, keeping the anchors: sizeDelta absorbs what the anchors do not give.
   void SetSizeWithCurrentAnchors(Axis axis, float size);
@@ -54,14 +65,5 @@ class RectTransform : public Component {
   void Rotate(float degrees) { eulerZ_ += degrees; }
 
  private:
-  // The parent's rectangle in the parent's own space, and the parent's pivot and scale on the canvas.
-  struct ParentFrame {
-    Rect rect;
-    Vector2 worldPivot;
-    Vector2 worldScale;
-  };
-  ParentFrame Parent() const;
-  Vector2 LocalPivotIn(const Rect& parentRect) const;
-
   float eulerZ_ = 0;
 };

@@ -69,13 +69,9 @@ void ScrollRect::SetVerticalNormalizedPosition(float y) { SetNormalizedPosition(
 
 void ScrollRect::SetHorizontalNormalizedPosition(float x) { SetNormalizedPosition({x, normalizedPosition().y}); }
 
-void ScrollRect::OnBeginDrag(PointerEventData&) {}
-
 void ScrollRect::OnDrag(PointerEventData& event) {
   if (isActiveAndEnabled()) ScrollBy(event.delta);
 }
-
-void ScrollRect::OnEndDrag(PointerEventData&) {}
 
 void ScrollRect::OnScroll(PointerEventData& event) {
   if (!isActiveAndEnabled()) return;
@@ -83,7 +79,6 @@ void ScrollRect::OnScroll(PointerEventData& event) {
   Vector2 delta{event.scrollDelta.x, -event.scrollDelta.y};
   if (vertical && !horizontal && std::fabs(delta.x) > std::fabs(delta.y)) delta = {0, delta.x};
   ScrollBy(delta * scrollSensitivity);
-  event.used = true;
 }
 
 void ScrollRect::RemapReferences(const ObjectRemap& remap) {

@@ -7,11 +7,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiEvent.h"
 
-class ScrollRect : public Component,
-                   public IBeginDragHandler,
-                   public IDragHandler,
-                   public IEndDragHandler,
-                   public IScrollHandler {
+class ScrollRect : public Component, public IDragHandler, public IScrollHandler {
  public:
   COMPONENT_CLONE(ScrollRect)
 
@@ -31,9 +27,7 @@ class ScrollRect : public Component,
   // Moves the content by a canvas-unit offset, clamped.
   void ScrollBy(Vector2 delta);
 
-  void OnBeginDrag(PointerEventData& event) override;
   void OnDrag(PointerEventData& event) override;
-  void OnEndDrag(PointerEventData& event) override;
   void OnScroll(PointerEventData& event) override;
   void RemapReferences(const ObjectRemap& remap) override;
 

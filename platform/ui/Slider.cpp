@@ -21,7 +21,31 @@ void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
 void Slider::Set(float v, bool notify) {
   const float before = value();
   value_ = Clamp(v);
+  UpdateVisuals();
   if (notify && value_ != before) onValueChanged.Raise(value_);
+}
+
+void Slider::UpdateVisuals() {
+  const bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+  const bool reversed = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+  const int axis = horizontal ? 0 : 1;
+  const float t = normalizedValue();
+  if (RectTransform* fill = fillRect.get()) {
+    Vector2 min{0, 0}, max{1, 1};
+    if (reversed) {
+      min[axis] = 1 - t;
+    } else {
+      max[axis] = t;
+    }
+    fill->anchorMin = min;
+    fill->anchorMax = max;
+  }
+  if (RectTransform* handle = handleRect.get()) {
+    Vector2 min{0, 0}, max{1, 1};
+    min[axis] = max[axis] = reversed ? 1 - t : t;
+    handle->anchorMin = min;
+    handle->anchorMax = max;
+  }
 }
 
 float Slider::normalizedValue() const {
@@ -49,8 +73,6 @@ void Slider::OnPointerDown(PointerEventData& event) {
   Selectable::OnPointerDown(event);
   if (IsInteractable()) SetFromPointer(event.position);
 }
-
-void Slider::OnBeginDrag(PointerEventData&) {}
 
 void Slider::OnDrag(PointerEventData& event) {
   if (IsInteractable()) SetFromPointer(event.position);

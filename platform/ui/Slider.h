@@ -1,12 +1,13 @@
 // A value picked along a bar: clamped to [minValue, maxValue], rounded when `wholeNumbers`.
 // SetValue notifies listeners when the value changes; SetValueWithoutNotify does not. Pressing or
-// dragging on the bar puts the value under the pointer.
+// dragging on the bar puts the value under the pointer. The fill and the handle are anchored to
+// the value, so renderers draw them as they are.
 #pragma once
 
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiEvent.h"
 
-class Slider : public Selectable, public IDragHandler, public IBeginDragHandler {
+class Slider : public Selectable, public IDragHandler {
  public:
   enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
@@ -17,7 +18,7 @@ class Slider : public Selectable, public IDragHandler, public IBeginDragHandler 
   bool wholeNumbers = false;
   Direction direction = Direction::LeftToRight;
   UiEvent<float> onValueChanged;
-  // The fill that shows the value and the handle, positioned by renderers; optional.
+  // Optional: the fill, stretched from the start of the bar to the value, and the handle, at it.
   Ref<RectTransform> fillRect;
   Ref<RectTransform> handleRect;
 
@@ -28,11 +29,14 @@ class Slider : public Selectable, public IDragHandler, public IBeginDragHandler 
   void SetNormalizedValue(float normalized);
 
   void OnPointerDown(PointerEventData& event) override;
-  void OnBeginDrag(PointerEventData& event) override;
   void OnDrag(PointerEventData& event) override;
   void RemapReferences(const ObjectRemap& remap) override;
 
+ protected:
+  void OnEnable() override { UpdateVisuals(); }
+
  private:
+  void UpdateVisuals();
   float Clamp(float value) const;
   void Set(float value, bool notify);
   void SetFromPointer(Vector2 canvasPoint);

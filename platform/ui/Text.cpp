@@ -28,10 +28,9 @@ size_t PrefixBytes(std::string_view s, size_t n) {
 
 }  // namespace
 
-Vector2 EstimatingTextMeasurer::Measure(std::string_view text, int fontSize, bool bold, float lineSpacing,
-                                        float wrapWidth) {
-  const float charWidth = static_cast<float>(fontSize) * (bold ? 0.6f : 0.55f);
-  const float lineHeight = static_cast<float>(fontSize) * 1.2f * lineSpacing;
+Vector2 EstimatingTextMeasurer::Measure(std::string_view text, int fontSize, float wrapWidth) {
+  const float charWidth = static_cast<float>(fontSize) * 0.55f;
+  const float lineHeight = static_cast<float>(fontSize) * 1.2f;
   if (text.empty() || charWidth <= 0) return {0, 0};
   const size_t perLine =
       wrapWidth > 0 ? std::max<size_t>(1, static_cast<size_t>(wrapWidth / charWidth + 1e-4f)) : SIZE_MAX;
@@ -73,12 +72,12 @@ void Text::SetMeasurer(ITextMeasurer* measurer) { gMeasurer = measurer; }
 
 ITextMeasurer& Text::measurer() { return gMeasurer ? *gMeasurer : gEstimate; }
 
-float Text::preferredWidth() const { return measurer().Measure(text, fontSize, bold, lineSpacing, 0).x; }
+float Text::preferredWidth() const { return measurer().Measure(text, fontSize, 0).x; }
 
 float Text::preferredHeight() const {
   float wrapWidth = 0;
   if (wrap) {
     if (const RectTransform* rt = rectTransform()) wrapWidth = rt->rect().width;
   }
-  return measurer().Measure(text, fontSize, bold, lineSpacing, wrapWidth).y;
+  return measurer().Measure(text, fontSize, wrapWidth).y;
 }

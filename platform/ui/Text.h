@@ -1,6 +1,9 @@
-// A text widget: the string, its font size, alignment, colour, wrapping and weight. Its preferred
-// size comes from the measurer that the renderer installs, or from a headless estimate.
+// A text widget: the string, its font size, alignment, colour and wrapping. Its preferred size
+// comes from the measurer that the renderer installs, or from a headless estimate.
 #pragma once
+
+// Tells the story records that `Text` is this widget here (they then name their texts `OptionalText`).
+#define MORVANE_TEXT_WIDGET 1
 
 #include <string>
 #include <string_view>
@@ -13,14 +16,14 @@ class ITextMeasurer {
   virtual ~ITextMeasurer() = default;
   // Size in canvas units of `text` laid out in lines no wider than `wrapWidth` (no wrapping when
   // `wrapWidth` <= 0).
-  virtual Vector2 Measure(std::string_view text, int fontSize, bool bold, float lineSpacing, float wrapWidth) = 0;
+  virtual Vector2 Measure(std::string_view text, int fontSize, float wrapWidth) = 0;
 };
 
-// Without a renderer: every character is 0.55 of the font size wide (0.6 in bold), a line is 1.2 of
-// it high, lines break at spaces when wrapping.
+// Without a renderer: every character is 0.55 of the font size wide, a line is 1.2 of it high,
+// lines break at spaces when wrapping.
 class EstimatingTextMeasurer : public ITextMeasurer {
  public:
-  Vector2 Measure(std::string_view text, int fontSize, bool bold, float lineSpacing, float wrapWidth) override;
+  Vector2 Measure(std::string_view text, int fontSize, float wrapWidth) override;
 };
 
 class Text : public Graphic, public ILayoutElement {
@@ -33,8 +36,6 @@ class Text : public Graphic, public ILayoutElement {
   int fontSize = 14;
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool wrap = true;  // breaks lines at the rectangle's width; otherwise lines overflow it
-  bool bold = false;
-  float lineSpacing = 1;
 
   // The renderer's measurer; nullptr goes back to the estimate. Not owned.
   static void SetMeasurer(ITextMeasurer* measurer);

@@ -1,0 +1,400 @@
+#include "platform/ui/EventSystem.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <unordered_map>
+
+#include "platform/log/Log.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+
+namespace {
+
+struct Pointer {
+  PointerEventData data;
+  Ref<GameObject> hover;  // the object whose enter handlers last heard of this pointer
+  bool down = false;
+};
+
+struct State {
+  // Entries are reset, never erased, so a handler that resets the system leaves no dangling pointer.
+  std::map<int, Pointer> pointers;
+  Ref<InputField> focus;
+  float dragThreshold = EventSystem::kDefaultDragThreshold;
+  Vector2 lastPixel;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+// A graphic that takes the pointer, with the part of the canvas where it does.
+struct Target {
+  GameObject* object;
+  Graphic* graphic;
+  Rect area;
+};
+
+bool HasArea(const Rect& r) { return r.width > 0 && r.height > 0; }
+
+// The part of an object's rectangle that shows: clipped by masks and by the canvas.
+Rect VisiblePart(const Canvas::Drawn& drawn) {
+  Rect area = drawn.worldRect;
+  if (drawn.clip) area = area.Intersection(*drawn.clip);
+  return area.Intersection(Screen::canvasRect());
+}
+
+// Raycast targets in drawing order, bottom first.
+std::vector<Target> Targets(const std::vector<Canvas::Drawn>& drawn) {
+  std::vector<Target> out;
+  for (const Canvas::Drawn& d : drawn) {
+    if (!d.rectTransform || !d.groupsBlockRaycasts) continue;
+    Rect area = d.worldRect;
+    if (d.clip) {
+      area = area.Intersection(*d.clip);
+      if (!HasArea(area)) continue;
+    }
+    if (d.graphic && d.graphic->raycastTarget) out.push_back({d.object, d.graphic, area});
+  }
+  return out;
+}
+
+GameObject* TopmostAt(const std::vector<Target>& targets, Vector2 point) {
+  for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+    if (it->area.Contains(point)) return it->object;
+  }
+  return nullptr;
+}
+
+// The nearest object, from `from` upwards, with an active and enabled component of kind H.
+template <class H>
+GameObject* HandlerObject(GameObject* from) {
+  for (GameObject* at = from; at; at = at->parent()) {
+    for (Component* c : at->GetComponents<Component>()) {
+      if (dynamic_cast<H*>(c) && c->isActiveAndEnabled()) return at;
+    }
+  }
+  return nullptr;
+}
+
+// Calls `call` on every active and enabled component of kind H on `object`. A handler may destroy
+// or switch off the others; a failing one is logged and the rest still hear the event.
+template <class H, class Call>
+void Send(GameObject* object, PointerEventData& event, const char* what, Call call) {
+  if (!object) return;
+  std::vector<Ref<Component>> receivers;
+  for (Component* c : object->GetComponents<Component>()) {
+    if (dynamic_cast<H*>(c) && c->isActiveAndEnabled()) receivers.emplace_back(c);
+  }
+  for (const Ref<Component>& ref : receivers) {
+    Component* c = ref.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    try {
+      call(*dynamic_cast<H*>(c), event);
+    } catch (const std::exception& e) {
+      Log::Error(fmt::format("{} on \"{}\" failed: {}", what, c->name(), e.what()));
+    } catch (...) {
+      Log::Error(fmt::format("{} on \"{}\" failed", what, c->name()));
+    }
+  }
+}
+
+void Hover(Pointer& pointer, GameObject* hit) {
+  GameObject* before = pointer.hover.get();
+  GameObject* now = HandlerObject<IPointerEnterHandler>(hit);
+  if (before == now) return;
+  pointer.hover = now;
+  Send<IPointerExitHandler>(before, pointer.data, "OnPointerExit",
+                            [](IPointerExitHandler& h, PointerEventData& e) { h.OnPointerExit(e); });
+  Send<IPointerEnterHandler>(now, pointer.data, "OnPointerEnter",
+                             [](IPointerEnterHandler& h, PointerEventData& e) { h.OnPointerEnter(e); });
+}
+
+// Where the pointer is now; returns the object under it.
+GameObject* Place(Pointer& pointer, Vector2 canvasPoint, Vector2 pixel) {
+  pointer.data.delta = canvasPoint - pointer.data.position;
+  pointer.data.position = canvasPoint;
+  pointer.data.screenPosition = pixel;
+  state().lastPixel = pixel;
+  GameObject* hit = EventSystem::Raycast(canvasPoint);
+  pointer.data.pointerEnter = hit;
+  Hover(pointer, hit);
+  return hit;
+}
+
+void Move(Vector2 canvasPoint, Vector2 pixel, int id) {
+  Pointer& pointer = state().pointers[id];
+  pointer.data.pointerId = id;
+  Place(pointer, canvasPoint, pixel);
+  GameObject* drag = pointer.data.pointerDrag.get();
+  if (!pointer.down || !drag) return;
+  PointerEventData& event = pointer.data;
+  if (!event.dragging) {
+    if ((canvasPoint - event.pressPosition).magnitude() < state().dragThreshold) return;
+    // A drag is never a click; when another object takes the drag over, the press ends here.
+    event.dragging = true;
+    event.eligibleForClick = false;
+    if (GameObject* press = event.pointerPress.get(); press != drag) {
+      Send<IPointerUpHandler>(press, event, "OnPointerUp",
+                              [](IPointerUpHandler& h, PointerEventData& e) { h.OnPointerUp(e); });
+      event.pointerPress = nullptr;
+    }
+    Send<IBeginDragHandler>(drag, event, "OnBeginDrag",
+                            [](IBeginDragHandler& h, PointerEventData& e) { h.OnBeginDrag(e); });
+  }
+  Send<IDragHandler>(drag, event, "OnDrag", [](IDragHandler& h, PointerEventData& e) { h.OnDrag(e); });
+}
+
+void Up(Vector2 canvasPoint, Vector2 pixel, int id) {
+  Pointer& pointer = state().pointers[id];
+  if (!pointer.down) {
+    Move(canvasPoint, pixel, id);
+    return;
+  }
+  // The last stretch of a drag is a drag step of its own.
+  if (!(canvasPoint == pointer.data.position)) Move(canvasPoint, pixel, id);
+  PointerEventData& event = pointer.data;
+  event.delta = {0, 0};
+  pointer.down = false;
+  GameObject* hit = EventSystem::Raycast(canvasPoint);
+  event.pointerEnter = hit;
+  // Held by reference: each handler may destroy what the next one is sent to.
+  const Ref<GameObject> press = event.pointerPress;
+  const Ref<GameObject> drag = event.pointerDrag;
+  const bool click = press && event.eligibleForClick && press.get() == HandlerObject<IPointerClickHandler>(hit);
+  Send<IPointerUpHandler>(press.get(), event, "OnPointerUp",
+                          [](IPointerUpHandler& h, PointerEventData& e) { h.OnPointerUp(e); });
+  if (click) {
+    Send<IPointerClickHandler>(press.get(), event, "OnPointerClick",
+                               [](IPointerClickHandler& h, PointerEventData& e) { h.OnPointerClick(e); });
+  }
+  if (event.dragging) {
+    Send<IEndDragHandler>(drag.get(), event, "OnEndDrag",
+                          [](IEndDragHandler& h, PointerEventData& e) { h.OnEndDrag(e); });
+  }
+  event.pointerPress = nullptr;
+  event.pointerDrag = nullptr;
+  event.dragging = false;
+  event.eligibleForClick = false;
+}
+
+void Down(Vector2 canvasPoint, Vector2 pixel, int id) {
+  Pointer& pointer = state().pointers[id];
+  if (pointer.down) Up(pointer.data.position, pointer.data.screenPosition, id);
+  pointer.data.pointerId = id;
+  const Ref<GameObject> hitRef = Place(pointer, canvasPoint, pixel);
+  PointerEventData& event = pointer.data;
+  event.delta = {0, 0};
+  event.pressPosition = canvasPoint;
+  event.dragging = false;
+  event.eligibleForClick = true;
+  pointer.down = true;
+
+  // A press anywhere but on the field being edited ends the edit.
+  if (InputField* field = EventSystem::focused()) {
+    const GameObject* own = field->gameObject();
+    const GameObject* hit = hitRef.get();
+    if (!hit || (hit != own && !hit->IsChildOf(own))) field->DeactivateInputField();
+  }
+
+  GameObject* hit = hitRef.get();  // the end of the edit may have destroyed it
+  GameObject* down = HandlerObject<IPointerDownHandler>(hit);
+  Send<IPointerDownHandler>(down, event, "OnPointerDown",
+                            [](IPointerDownHandler& h, PointerEventData& e) { h.OnPointerDown(e); });
+  event.pointerPress = down ? down : HandlerObject<IPointerClickHandler>(hit);
+  event.pointerDrag = HandlerObject<IDragHandler>(hit);
+}
+
+// Top to bottom, then left to right among rectangles that share a row (one whose centre lies
+// within the height of the row's first rectangle).
+template <class T, class RectOf>
+void SortReadingOrder(std::vector<T>& items, RectOf rectOf) {
+  std::stable_sort(items.begin(), items.end(),
+                   [&](const T& a, const T& b) { return rectOf(a).yMax() > rectOf(b).yMax(); });
+  for (size_t start = 0; start < items.size();) {
+    const Rect first = rectOf(items[start]);
+    size_t end = start + 1;
+    while (end < items.size()) {
+      const float centre = rectOf(items[end]).center().y;
+      if (centre < first.yMin() || centre > first.yMax()) break;
+      ++end;
+    }
+    std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(start),
+                     items.begin() + static_cast<std::ptrdiff_t>(end),
+                     [&](const T& a, const T& b) { return rectOf(a).xMin() < rectOf(b).xMin(); });
+    start = end;
+  }
+}
+
+std::string LabelOf(const Selectable& control) {
+  for (const Text* text : control.gameObject()->GetComponentsInChildren<Text>()) {
+    if (text->isActiveAndEnabled() && !text->text.empty()) return text->text;
+  }
+  return {};
+}
+
+}  // namespace
+
+float EventSystem::dragThreshold() { return state().dragThreshold; }
+
+void EventSystem::SetDragThreshold(float units) { state().dragThreshold = std::max(0.0f, units); }
+
+std::vector<EventSystem::RaycastHit> EventSystem::RaycastAll(Vector2 canvasPoint) {
+  const std::vector<Target> targets = Targets(Canvas::DrawList());
+  std::vector<RaycastHit> out;
+  for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+    if (it->area.Contains(canvasPoint)) out.push_back({it->graphic, it->object});
+  }
+  return out;
+}
+
+GameObject* EventSystem::Raycast(Vector2 canvasPoint) { return TopmostAt(Targets(Canvas::DrawList()), canvasPoint); }
+
+void EventSystem::PointerDown(Vector2 canvasPoint, int pointerId) {
+  Down(canvasPoint, Screen::CanvasToScreen(canvasPoint), pointerId);
+}
+
+void EventSystem::PointerMove(Vector2 canvasPoint, int pointerId) {
+  Move(canvasPoint, Screen::CanvasToScreen(canvasPoint), pointerId);
+}
+
+void EventSystem::PointerUp(Vector2 canvasPoint, int pointerId) {
+  Up(canvasPoint, Screen::CanvasToScreen(canvasPoint), pointerId);
+}
+
+void EventSystem::PointerDownAtPixel(Vector2 pixel, int pointerId) {
+  Down(Screen::ScreenToCanvas(pixel), pixel, pointerId);
+}
+
+void EventSystem::PointerMoveAtPixel(Vector2 pixel, int pointerId) {
+  Move(Screen::ScreenToCanvas(pixel), pixel, pointerId);
+}
+
+void EventSystem::PointerUpAtPixel(Vector2 pixel, int pointerId) {
+  Up(Screen::ScreenToCanvas(pixel), pixel, pointerId);
+}
+
+Vector2 EventSystem::pointerScreenPosition() { return state().lastPixel; }
+
+void EventSystem::Tap(Vector2 canvasPoint) {
+  PointerDown(canvasPoint);
+  PointerUp(canvasPoint);
+}
+
+void EventSystem::Drag(Vector2 from, Vector2 to, int steps) {
+  steps = std::max(1, steps);
+  PointerDown(from);
+  for (int i = 1; i <= steps; ++i)
+    PointerMove(Vector2::Lerp(from, to, static_cast<float>(i) / static_cast<float>(steps)));
+  PointerUp(to);
+}
+
+void EventSystem::Scroll(Vector2 canvasPoint, Vector2 delta) {
+  PointerEventData event;
+  event.position = canvasPoint;
+  event.screenPosition = Screen::CanvasToScreen(canvasPoint);
+  event.scrollDelta = delta;
+  GameObject* hit = Raycast(canvasPoint);
+  event.pointerEnter = hit;
+  Send<IScrollHandler>(HandlerObject<IScrollHandler>(hit), event, "OnScroll",
+                       [](IScrollHandler& h, PointerEventData& e) { h.OnScroll(e); });
+}
+
+InputField* EventSystem::focused() {
+  InputField* field = state().focus.get();
+  return field && field->isFocused() ? field : nullptr;
+}
+
+void EventSystem::SetFocus(InputField* field) {
+  State& s = state();
+  InputField* before = s.focus.get();
+  if (before == field) return;
+  // Set first: the fields' own activation calls come back here and must find it done.
+  s.focus = field;
+  if (before && before->isFocused()) before->DeactivateInputField();
+  if (field && !field->isFocused()) field->ActivateInputField();
+  if (field && !field->isFocused() && s.focus.get() == field) s.focus = nullptr;
+}
+
+void EventSystem::SendText(std::string_view utf8) {
+  if (InputField* field = focused()) field->InsertText(utf8);
+}
+
+void EventSystem::SendKey(InputField::Key key) {
+  if (InputField* field = focused()) field->SendKey(key);
+}
+
+std::vector<EventSystem::Control> EventSystem::VisibleControls(bool includeNonInteractable) {
+  const std::vector<Canvas::Drawn> drawn = Canvas::DrawList();
+  const std::vector<Target> targets = Targets(drawn);
+  std::unordered_map<const GameObject*, const Selectable*> controls;
+  for (const Canvas::Drawn& d : drawn) {
+    if (d.selectable) controls.emplace(d.object, d.selectable);
+  }
+  // The control that a tap at `point` reaches: the nearest one above the topmost target.
+  auto reached = [&](Vector2 point) -> const Selectable* {
+    for (const GameObject* at = TopmostAt(targets, point); at; at = at->parent()) {
+      if (auto it = controls.find(at); it != controls.end()) return it->second;
+    }
+    return nullptr;
+  };
+  std::vector<Control> out;
+  for (const Canvas::Drawn& d : drawn) {
+    Selectable* control = d.selectable;
+    if (!control || !d.rectTransform) continue;
+    const bool usable = control->interactable && d.groupsInteractable;
+    if (!usable && !includeNonInteractable) continue;
+    const Rect area = VisiblePart(d);
+    if (!HasArea(area) || reached(area.center()) != control) continue;
+    out.push_back({control, area, LabelOf(*control), usable});
+  }
+  SortReadingOrder(out, [](const Control& c) { return c.rect; });
+  return out;
+}
+
+std::vector<Text*> EventSystem::VisibleTexts() {
+  struct Shown {
+    size_t order;
+    Rect area;
+    Text* text;
+  };
+  const std::vector<Canvas::Drawn> drawn = Canvas::DrawList();
+  std::vector<Shown> texts;
+  std::vector<Shown> covers;  // opaque images
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    Graphic* graphic = drawn[i].graphic;
+    if (!graphic || !drawn[i].rectTransform || graphic->color.a * drawn[i].groupAlpha <= 0.01f) continue;
+    const Rect area = VisiblePart(drawn[i]);
+    if (!HasArea(area)) continue;
+    if (auto* text = dynamic_cast<Text*>(graphic); text && !text->text.empty()) texts.push_back({i, area, text});
+    if (dynamic_cast<Image*>(graphic) && graphic->color.a * drawn[i].groupAlpha >= 0.99f) {
+      covers.push_back({i, area, nullptr});
+    }
+  }
+  std::erase_if(texts, [&](const Shown& t) {
+    return std::any_of(covers.begin(), covers.end(),
+                       [&](const Shown& c) { return c.order > t.order && c.area.Contains(t.area.center()); });
+  });
+  SortReadingOrder(texts, [](const Shown& s) { return s.area; });
+  std::vector<Text*> out;
+  out.reserve(texts.size());
+  for (const Shown& s : texts) out.push_back(s.text);
+  return out;
+}
+
+void EventSystem::Reset() {
+  State& s = state();
+  for (auto& [id, pointer] : s.pointers) pointer = Pointer{};
+  if (InputField* field = s.focus.get()) field->focused_ = false;
+  s.focus = nullptr;
+  s.dragThreshold = kDefaultDragThreshold;
+  s.lastPixel = {0, 0};
+}
