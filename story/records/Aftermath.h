@@ -5,17 +5,17 @@
 #include "story/records/StateParts.h"
 
 struct StoryChange {
-  Text variableName;  // "money", "karma", "rank", "term", "location", "stats", "nickName", ...
-  Text variableValue;
-  Text _operator;  // "=", "+=" or "-="
-  Text value;      // decimal, except for "nickName"
+  OptionalText variableName;  // "money", "karma", "rank", "term", "location", "stats", "nickName", ...
+  OptionalText variableValue;
+  OptionalText _operator;  // "=", "+=" or "-="
+  OptionalText value;      // decimal, except for "nickName"
 
   MORVANE_FIELDS(StoryChange, variableName, variableValue, _operator, value)
 };
 
 struct StoryAftermath {
-  Text nameCode;
-  Text descriptionCode;
+  OptionalText nameCode;
+  OptionalText descriptionCode;
   List<StoryChange> changes;
   List<RelTag> tags;
 

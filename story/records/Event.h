@@ -8,19 +8,19 @@
 
 // A condition on one character value; the numbers in its texts are parsed where it is evaluated.
 struct EventCondition {
-  Text variableName;
-  Text variableValue;
-  Text _operator;  // "<", ">", "==" or "!="
-  Text value;
+  OptionalText variableName;
+  OptionalText variableValue;
+  OptionalText _operator;  // "<", ">", "==" or "!="
+  OptionalText value;
 
   MORVANE_FIELDS(EventCondition, variableName, variableValue, _operator, value)
 };
 
 struct StoryVariant {
   std::int32_t id = 0;
-  Text nameCode;
-  Text descriptionCode;
-  Text depStat;  // "none", "null" or null: no stat applies
+  OptionalText nameCode;
+  OptionalText descriptionCode;
+  OptionalText depStat;  // "none", "null" or null: no stat applies
   std::int32_t chance = 0;
   std::int32_t karmaBonus = 0;
   std::int32_t karmaCost = 0;
@@ -34,10 +34,10 @@ struct StoryVariant {
 
 struct Event {
   std::int32_t id = 0;
-  Text nameCode;
-  Text descriptionCode;
-  Text eventType;
-  Text eventDrama;  // "critical" marks a deadly event
+  OptionalText nameCode;
+  OptionalText descriptionCode;
+  OptionalText eventType;
+  OptionalText eventDrama;  // "critical" marks a deadly event
   std::int32_t minRank = 0;
   std::int32_t maxRank = 0;
   std::int32_t chanceToHappen = 0;

@@ -8,7 +8,7 @@
 #include "story/records/StateParts.h"
 
 struct State {
-  Text id;
+  OptionalText id;
   std::int64_t updatedAt = 0;
   std::int32_t money = 0;
   std::int32_t karma = 0;
@@ -40,11 +40,11 @@ struct State {
   std::int32_t lastWork = 0;
   std::int32_t lastPerquisition = 0;
   bool tutorial = false;
-  Text firstNameCode;
-  Text lastNameCode;
-  Text nickName;  // null or empty when none
-  Text language;
-  Text status;  // "alive" while serving; "dead", "free", or the text "null" in a fresh state
+  OptionalText firstNameCode;
+  OptionalText lastNameCode;
+  OptionalText nickName;  // null or empty when none
+  OptionalText language;
+  OptionalText status;  // "alive" while serving; "dead", "free", or the text "null" in a fresh state
   std::optional<Crime> crime;
   std::int64_t currentEvent = 0;  // 0 or negative when no event waits for an answer
   std::optional<Location> location;
@@ -56,9 +56,9 @@ struct State {
   List<std::int64_t> lastQuests;
   List<std::int64_t> lastEvents;
   List<std::int64_t> nextEvents;  // events chained to follow at once
-  Text cmFirstNameCode;
-  Text cmLastNameCode;
-  Text cmNickName;
+  OptionalText cmFirstNameCode;
+  OptionalText cmLastNameCode;
+  OptionalText cmNickName;
   std::int32_t cmRank = 0;
   std::int32_t cmTerm = 0;
   std::int32_t cmTermCounter = 0;

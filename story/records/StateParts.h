@@ -8,36 +8,36 @@
 
 struct Crime {
   std::int32_t id = 0;
-  Text nameCode;
-  Text descriptionCode;
-  Text category;  // "lite", "middle", "hard", or "infinite" for the endless mode
+  OptionalText nameCode;
+  OptionalText descriptionCode;
+  OptionalText category;  // "lite", "middle", "hard", or "infinite" for the endless mode
 
   MORVANE_FIELDS(Crime, id, nameCode, descriptionCode, category)
 };
 
 struct Perk {
   std::int32_t id = 0;
-  Text nameCode;
-  Text descriptionCode;
-  Text type;
+  OptionalText nameCode;
+  OptionalText descriptionCode;
+  OptionalText type;
 
   MORVANE_FIELDS(Perk, id, nameCode, descriptionCode, type)
 };
 
 struct Location {
   std::int32_t id = 0;
-  Text nameCode;
-  Text type;  // "closed": the story moves on by itself after the results
+  OptionalText nameCode;
+  OptionalText type;  // "closed": the story moves on by itself after the results
 
   MORVANE_FIELDS(Location, id, nameCode, type)
 };
 
 struct Item {
-  Text nameCode;
-  Text descriptionCode;
+  OptionalText nameCode;
+  OptionalText descriptionCode;
   std::int32_t id = 0;  // items with the same id are copies of one kind
   std::int64_t updatedAt = 0;
-  Text category;
+  OptionalText category;
   bool deliverable = false;
   std::int32_t priceInStore = 0;
 
@@ -46,7 +46,7 @@ struct Item {
 
 struct Tag {
   std::int32_t id = 0;
-  Text name;
+  OptionalText name;
 
   MORVANE_FIELDS(Tag, id, name)
 };
@@ -55,17 +55,17 @@ struct Tag {
 struct RelTag {
   std::int64_t relationshipId = 0;
   std::optional<Tag> endNode;
-  Text _operator;
-  Text value;
+  OptionalText _operator;
+  OptionalText value;
 
   MORVANE_FIELDS(RelTag, relationshipId, endNode, _operator, value)
 };
 
 struct Quest {
   std::int32_t id = 0;
-  Text nameCode;
-  Text descriptionCode;
-  Text prizeType;  // "karma" or "money"
+  OptionalText nameCode;
+  OptionalText descriptionCode;
+  OptionalText prizeType;  // "karma" or "money"
   List<RelTag> tags;
   std::int32_t counter = 0;
   std::int32_t targetValue = 0;

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::optional<std::int32_t> ParseDecimal(const Text& text) {
+std::optional<std::int32_t> ParseDecimal(const OptionalText& text) {
   if (!text || text->empty()) return std::nullopt;
   std::int32_t value = 0;
   const char* first = text->data();
