@@ -1,53 +1,167 @@
 // Console: the widget tree as text in a terminal; the player types commands on standard input.
-// Frames run on the wall clock; the loop sleeps on standard input between frames, never spins.
+// Frames run on the engine's clock; the loop sleeps on the input between frames, never spins. A screen
+// is printed once it has stopped changing for a moment, so a text being typed out is shown whole.
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <iostream>
 #include <string>
 
 #include "app/FrontEnd.h"
+#include "app/console/ConsoleRenderer.h"
 #include "platform/engine/Engine.h"
 
 namespace {
 
+// Ctrl+C ends the run as closing the window does: the game hears it quit and saves.
+std::atomic<bool> gInterrupted{false};
+
+// A screen is shown after it has stayed the same this long; one that changes with no line typed is
+// shown again at most this often.
+constexpr double kSettleSeconds = 0.25;
+constexpr double kRepeatSeconds = 1.5;
+// Skipping runs frames back to back, each stretched to about this much game time (a typing routine shows
+// at most one character a frame), until the screen has stayed the same for a moment of game time; it
+// gives up after so many frames or so much real time.
+constexpr double kSkipFrameSeconds = 0.2;
+constexpr double kSkipSettledSeconds = 1.0;
+constexpr int kSkipMaxFrames = 4000;
+constexpr double kSkipMaxRealSeconds = 3;
+// Once the input has ended, the last answer is shown before quitting, waiting at most this long.
+constexpr double kClosingSeconds = 2;
+
 class ConsoleFrontEnd final : public IFrontEnd {
  public:
-  explicit ConsoleFrontEnd(const RunOptions& options) : options_(options) {}
+  ConsoleFrontEnd(const RunOptions& options, int input, std::ostream& output)
+      : options_(options), input_(input), out_(output) {}
 
   int Run(Engine& engine) override {
-    std::cout << "Morvane " << MORVANE_VERSION << " (console). Type q and Enter to quit.\n" << std::flush;
-    const int frameMs = static_cast<int>(engine.clock().FrameTime() * 1000.0);
+    out_ << "Morvane " << MORVANE_VERSION << " (console). Type ? and Enter for help, q to quit.\n" << std::flush;
+    const int frameMs = engine.clock().IsVirtual() ? 0 : static_cast<int>(engine.clock().FrameTime() * 1000.0);
     std::string pending;
+    gInterrupted = false;
+    auto previousInt = std::signal(SIGINT, [](int) { gInterrupted = true; });
+    auto previousTerm = std::signal(SIGTERM, [](int) { gInterrupted = true; });
     while (!engine.quitRequested()) {
-      pollfd input{STDIN_FILENO, POLLIN, 0};
-      if (poll(&input, 1, frameMs) > 0) {
-        char buffer[256];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (gInterrupted) {
+        engine.Quit();
+        break;
+      }
+      pollfd ready{input_, POLLIN, 0};
+      if (inputClosed_) {
+        poll(nullptr, 0, frameMs);
+      } else if (poll(&ready, 1, frameMs) > 0) {
+        char buffer[512];
+        const ssize_t n = read(input_, buffer, sizeof buffer);
         if (n <= 0) {
-          engine.Quit();  // end of input is the player leaving
+          inputClosed_ = true;  // end of input is the player leaving, once what was typed is answered
+          closedAt_ = engine.realtimeSinceStartup();
         } else {
           pending.append(buffer, static_cast<size_t>(n));
-          for (size_t eol; (eol = pending.find('\n')) != std::string::npos; pending.erase(0, eol + 1)) {
-            HandleLine(engine, pending.substr(0, eol));
-          }
+        }
+      }
+      // A line answers the screen the player has seen: lines typed ahead wait for the next screen.
+      if (const size_t eol = pending.find('\n'); eol != std::string::npos && !engine.quitRequested()) {
+        const std::string line = pending.substr(0, eol);
+        if (answered_ || Urgent(line)) {
+          pending.erase(0, eol + 1);
+          HandleLine(engine, line);
         }
       }
       engine.Step();
+      ShowWhenSettled(engine);
+      if (inputClosed_ && pending.find('\n') == std::string::npos && !engine.quitRequested() &&
+          (printed_ == last_ || engine.realtimeSinceStartup() - closedAt_ > kClosingSeconds)) {
+        engine.Quit();
+      }
     }
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
     return 0;
   }
 
  private:
   void HandleLine(Engine& engine, const std::string& line) {
-    if (line == "q" || line == "quit") engine.Quit();
+    const ConsoleRenderer::Result result = renderer_.HandleLine(line);
+    switch (result.outcome) {
+      case ConsoleRenderer::Outcome::Quit:
+        engine.Quit();
+        return;
+      case ConsoleRenderer::Outcome::Skip:
+        FastForward(engine);
+        break;
+      default:
+        break;
+    }
+    if (!result.message.empty()) out_ << result.message << '\n' << std::flush;
+    // The answer to a line is the next settled screen, even when it looks the same.
+    printed_.clear();
+    answered_ = false;
+  }
+
+  // Skipping does not wait for the screen to settle: it is how a player makes it settle.
+  static bool Urgent(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
+
+  // Runs the animations through for a game that does not honour the skip request itself: frames back
+  // to back, time-scaled so that each counts as a short frame, until the screen stays the same.
+  void FastForward(Engine& engine) {
+    const float scale = engine.timeScale();
+    const double realStart = engine.realtimeSinceStartup();
+    std::string before = renderer_.Peek();
+    double settledSince = engine.time();
+    for (int frame = 0; frame < kSkipMaxFrames && !engine.quitRequested(); ++frame) {
+      if (engine.time() - settledSince >= kSkipSettledSeconds) break;
+      if (engine.realtimeSinceStartup() - realStart >= kSkipMaxRealSeconds) break;
+      const double real = std::max(1e-5, static_cast<double>(engine.unscaledDeltaTime()));
+      engine.SetTimeScale(static_cast<float>(std::clamp(kSkipFrameSeconds / real, 1.0, 10000.0)) * scale);
+      engine.Step();
+      std::string now = renderer_.Peek();
+      if (now != before) settledSince = engine.time();
+      before = std::move(now);
+    }
+    engine.SetTimeScale(scale);
+  }
+
+  void ShowWhenSettled(Engine& engine) {
+    std::string screen = renderer_.Peek();
+    const double now = engine.realtimeSinceStartup();
+    if (screen != last_) {
+      last_ = std::move(screen);
+      changedAt_ = now;
+      return;
+    }
+    const bool wall = !engine.clock().IsVirtual();
+    if (last_ == printed_ || (wall && now - changedAt_ < kSettleSeconds)) return;
+    // A screen that changes by itself (a clock ticking) is shown again only now and then.
+    if (wall && answered_ && now - printedAt_ < kRepeatSeconds) return;
+    printedAt_ = now;
+    printed_ = renderer_.Render();
+    answered_ = true;
+    out_ << "\n----------------------------------------\n" << printed_ << "> " << std::flush;
   }
 
   RunOptions options_;
+  int input_;
+  std::ostream& out_;
+  ConsoleRenderer renderer_;
+  std::string last_;
+  std::string printed_;
+  double changedAt_ = 0;
+  double closedAt_ = 0;
+  double printedAt_ = 0;
+  bool inputClosed_ = false;
+  bool answered_ = false;  // a screen was printed since the last line
 };
 
 }  // namespace
 
 std::unique_ptr<IFrontEnd> MakeConsoleFrontEnd(const RunOptions& options) {
-  return std::make_unique<ConsoleFrontEnd>(options);
+  return MakeConsoleFrontEnd(options, STDIN_FILENO, std::cout);
+}
+
+std::unique_ptr<IFrontEnd> MakeConsoleFrontEnd(const RunOptions& options, int input, std::ostream& output) {
+  return std::make_unique<ConsoleFrontEnd>(options, input, output);
 }

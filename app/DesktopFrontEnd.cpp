@@ -1,97 +1,212 @@
 // Desktop: an SDL2 window showing the portrait canvas (1080 x 1920 units) scaled to the window and
-// letterboxed. Closing the window quits; losing focus or minimising pauses.
+// letterboxed. Frames come at 60 a second, paced by vsync or by sleeping on the event queue, never by
+// spinning. Closing the window quits; losing focus or minimising pauses.
 #include <SDL.h>
+#include <SDL_image.h>
+#include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/FrontEnd.h"
+#include "app/desktop/SdlAudioOutput.h"
+#include "app/desktop/SdlInput.h"
+#include "app/desktop/SdlRenderer.h"
+#include "app/desktop/SdlTextCache.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
-constexpr int kCanvasWidth = 1080;
-constexpr int kCanvasHeight = 1920;
+// Frames while the window is in the background, and while it is minimised (then nothing is drawn).
+constexpr double kBackgroundFrameTime = 1.0 / 15.0;
+constexpr double kMinimisedFrameTime = 1.0 / 5.0;
+
+double Seconds() {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
 class DesktopFrontEnd final : public IFrontEnd {
  public:
-  DesktopFrontEnd(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+  DesktopFrontEnd(const RunOptions& options, SDL_Window* window, SDL_Renderer* renderer)
+      : options_(options),
+        window_(window),
+        sdlRenderer_(renderer),
+        text_(SdlTextCache::Open()),
+        renderer_(std::make_unique<SdlRenderer>(renderer, text_.get())),
+        input_(window),
+        audio_(std::make_unique<SdlAudioOutput>()) {
+    if (text_) Text::SetMeasurer(text_.get());
+    AudioSource::SetOutput(audio_.get());
+    input_.onScreenshotKey = [this] { screenshotWanted_ = true; };
+    renderer_->SyncScreenSize();
+  }
+
   ~DesktopFrontEnd() override {
-    SDL_DestroyRenderer(renderer_);
+    if (AudioSource::Output() == audio_.get()) AudioSource::SetOutput(nullptr);
+    if (text_ && &Text::measurer() == text_.get()) Text::SetMeasurer(nullptr);
+    audio_.reset();
+    renderer_.reset();
+    if (text_) text_->ReleasePictures();
+    text_.reset();
+    SDL_DestroyRenderer(sdlRenderer_);
     SDL_DestroyWindow(window_);
+    IMG_Quit();
     SDL_Quit();
   }
 
   int Run(Engine& engine) override {
+    int status = 0;
+    long long frames = 0;
+    double due = Seconds();
     while (!engine.quitRequested()) {
+      // Sleep on the event queue until the next frame is due; input wakes the loop at once.
+      const double wait = due - Seconds();
       SDL_Event event;
-      // Sleep on the event queue for at most one frame, so an idle window uses no processor.
-      if (SDL_WaitEventTimeout(&event, 1)) {
+      if (SDL_WaitEventTimeout(&event, wait > 0 ? static_cast<int>(std::ceil(wait * 1000)) : 0)) {
         do Handle(engine, event);
         while (SDL_PollEvent(&event));
       }
+      const double now = Seconds();
+      if (now < due) continue;
+      due = std::max(due + FrameTime(engine), now);
+
+      input_.SyncTextInput();
       engine.Step();
-      Draw();
+      audio_->Update();
+      if (minimised_) continue;
+      ++frames;
+      const bool shotDue = !options_.screenshotPath.empty() && frames == std::max(1, options_.screenshotFrames);
+      // A screenshot reads the back buffer, so that frame is drawn whatever it looks like.
+      if (!renderer_->Draw(exposed_ || screenshotWanted_ || shotDue)) continue;
+      exposed_ = false;
+      if (screenshotWanted_) {
+        screenshotWanted_ = false;
+        SaveScreenshot(FreshScreenshotPath(engine.frameCount()));
+      }
+      if (shotDue) {
+        if (!SaveScreenshot(options_.screenshotPath)) status = 1;
+        engine.Quit();
+      }
+      SDL_RenderPresent(sdlRenderer_);  // waits for vsync where the driver offers it
     }
-    return 0;
+    return status;
   }
 
  private:
+  double FrameTime(Engine& engine) const {
+    if (minimised_) return kMinimisedFrameTime;
+    if (engine.applicationPaused()) return kBackgroundFrameTime;
+    return engine.clock().FrameTime();
+  }
+
   void Handle(Engine& engine, const SDL_Event& event) {
+    if (input_.Handle(event)) return;
     switch (event.type) {
-      case SDL_QUIT: engine.Quit(); break;
+      case SDL_QUIT:
+        Application::Quit();
+        break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-          if (!engine.applicationPaused()) engine.SetApplicationPaused(true);
-        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                   event.window.event == SDL_WINDOWEVENT_RESTORED) {
-          if (engine.applicationPaused()) engine.SetApplicationPaused(false);
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            SetPaused(engine, true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            SetPaused(engine, true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            exposed_ = true;
+            if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) SetPaused(engine, false);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            minimised_ = false;
+            SetPaused(engine, false);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            renderer_->SyncScreenSize();
+            exposed_ = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            exposed_ = true;
+            break;
+          default:
+            break;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
 
-  void Draw() {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const float scale = std::min(static_cast<float>(w) / kCanvasWidth, static_cast<float>(h) / kCanvasHeight);
-    const SDL_Rect canvas{static_cast<int>((w - kCanvasWidth * scale) / 2), static_cast<int>((h - kCanvasHeight * scale) / 2),
-                          static_cast<int>(kCanvasWidth * scale), static_cast<int>(kCanvasHeight * scale)};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawColor(renderer_, 28, 30, 34, 255);
-    SDL_RenderFillRect(renderer_, &canvas);
-    SDL_RenderPresent(renderer_);  // paced by vsync
+  static void SetPaused(Engine& engine, bool paused) {
+    if (engine.applicationPaused() != paused) engine.SetApplicationPaused(paused);
   }
 
+  std::string FreshScreenshotPath(long long frame) const {
+    const std::filesystem::path dir =
+        options_.dataDir.empty() ? std::filesystem::path(".") : std::filesystem::path(options_.dataDir);
+    return (dir / fmt::format("screenshot-{}.png", frame)).string();
+  }
+
+  bool SaveScreenshot(const std::string& path) {
+    const bool saved = renderer_->SaveScreenshot(path);
+    if (saved) Log::Info(fmt::format("Screenshot saved to \"{}\"", path));
+    return saved;
+  }
+
+  RunOptions options_;
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
+  SDL_Renderer* sdlRenderer_;
+  std::unique_ptr<SdlTextCache> text_;
+  std::unique_ptr<SdlRenderer> renderer_;
+  SdlInput input_;
+  std::unique_ptr<SdlAudioOutput> audio_;
+  bool minimised_ = false;
+  bool exposed_ = true;  // the window's picture was lost (first frame, resize, uncovered)
+  bool screenshotWanted_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<IFrontEnd> MakeDesktopFrontEnd(const RunOptions&) {
+std::unique_ptr<IFrontEnd> MakeDesktopFrontEnd(const RunOptions& options) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Warning(std::string("The window cannot be opened: ") + SDL_GetError());
     return nullptr;
   }
-  SDL_Window* window = SDL_CreateWindow("Morvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+  IMG_Init(IMG_INIT_PNG);
+  // Pictures scale smoothly; the canvas is rarely drawn at one pixel per unit.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  const int width = options.windowWidth > 0 ? options.windowWidth : 540;
+  const int height = options.windowHeight > 0 ? options.windowHeight : 960;
+  SDL_Window* window = SDL_CreateWindow("Morvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     Log::Warning(std::string("The window cannot be opened: ") + SDL_GetError());
+    IMG_Quit();
     SDL_Quit();
     return nullptr;
   }
+  SDL_SetWindowMinimumSize(window, 270, 480);
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     Log::Warning(std::string("The window cannot be drawn: ") + SDL_GetError());
     SDL_DestroyWindow(window);
+    IMG_Quit();
     SDL_Quit();
     return nullptr;
   }
-  return std::make_unique<DesktopFrontEnd>(window, renderer);
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) == 0) {
+    Log::Info(fmt::format("Drawing with SDL's {} renderer{}", info.name,
+                          (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " (vsync)" : ""));
+  }
+  return std::make_unique<DesktopFrontEnd>(options, window, renderer);
 }

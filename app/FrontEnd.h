@@ -1,6 +1,7 @@
 // A front-end shows the widget tree and feeds it input; it owns the frame loop of the run.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,14 @@ struct RunOptions {
   std::string dataDir;
   std::string configFile;
   bool dev = false;
-  int maxFrames = -1;  // headless: stop after this many frames (-1: run until quit)
+  int maxFrames = -1;   // headless: stop after this many frames (-1: run until quit)
+  bool uiDemo = false;  // show the widget demo instead of the game (for checking the renderers)
+  // Desktop: after `screenshotFrames` frames, save the window to `screenshotPath` and quit.
+  std::string screenshotPath;
+  int screenshotFrames = 0;
+  // Desktop: the window's first size in points (0: half the canvas, 540 x 960).
+  int windowWidth = 0;
+  int windowHeight = 0;
 };
 
 class IFrontEnd {
@@ -27,5 +35,7 @@ class IFrontEnd {
 
 std::unique_ptr<IFrontEnd> MakeHeadlessFrontEnd(const RunOptions& options);
 std::unique_ptr<IFrontEnd> MakeConsoleFrontEnd(const RunOptions& options);
+// The console on other streams than the terminal's (tests): lines are read from `input`.
+std::unique_ptr<IFrontEnd> MakeConsoleFrontEnd(const RunOptions& options, int input, std::ostream& output);
 // None when the desktop cannot be opened (no display, no SDL in the build).
 std::unique_ptr<IFrontEnd> MakeDesktopFrontEnd(const RunOptions& options);

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -42,9 +44,12 @@ void AppendUtf16Le(Bytes& out, std::string_view utf8) {
   }
 }
 
+}  // namespace
+
 // The JSON of a saved game in the middle of a sentence: the whole state, the event being played and
-// the letter pieces, with the kind of names and texts players and the server put there.
-std::string SaveJson(std::uint32_t seed) {
+// the letter pieces, with the kind of names and texts players and the server put there. (SaveBench.cpp
+// uses it too.)
+std::string BenchSaveJson(std::uint32_t seed) {
   std::mt19937 rng(seed);
   auto number = [&rng](int low, int high) { return std::to_string(low + static_cast<int>(rng() % (high - low + 1))); };
   const char* names[] = {"Игорь", "Алексей", "Viktor", "Степан", "Nikolai", "Михаил"};
@@ -60,9 +65,10 @@ std::string SaveJson(std::uint32_t seed) {
   };
   auto item = [&](int i) {
     return std::string("{\"nameCode\":\"item_") + categories[i % 6] + "_" + std::to_string(i) +
-           "\",\"descriptionCode\":\"item_" + categories[i % 6] + "_" + std::to_string(i) + "_desc\",\"id\":" +
-           number(1, 400) + ",\"updatedAt\":" + number(100000, 999999) + "123456,\"category\":\"" + categories[i % 6] +
-           "\",\"deliverable\":" + (i % 2 ? "true" : "false") + ",\"priceInStore\":" + number(5, 900) + "}";
+           "\",\"descriptionCode\":\"item_" + categories[i % 6] + "_" + std::to_string(i) +
+           "_desc\",\"id\":" + number(1, 400) + ",\"updatedAt\":" + number(100000, 999999) + "123456,\"category\":\"" +
+           categories[i % 6] + "\",\"deliverable\":" + (i % 2 ? "true" : "false") +
+           ",\"priceInStore\":" + number(5, 900) + "}";
   };
   auto tag = [&](int i) {
     return "{\"relationshipId\":" + number(1000000, 9999999) + "12,\"endNode\":{\"id\":" + number(1, 90) +
@@ -74,8 +80,9 @@ std::string SaveJson(std::uint32_t seed) {
     return out + "]";
   };
 
-  std::string state = "{\"id\":\"65f1c0de9a" + number(1000, 9999) + "\",\"updatedAt\":1718000" + number(100000, 999999) +
-                      ",\"money\":" + number(0, 3000) + ",\"karma\":" + number(0, 90) + ",\"PerkCat\":2";
+  std::string state = "{\"id\":\"65f1c0de9a" + number(1000, 9999) + "\",\"updatedAt\":1718000" +
+                      number(100000, 999999) + ",\"money\":" + number(0, 3000) + ",\"karma\":" + number(0, 90) +
+                      ",\"PerkCat\":2";
   for (const char* key : {"strength", "vitality", "agility"}) state += std::string(",\"") + key + "\":" + number(1, 6);
   state += ",\"cmRelations\":1,\"debt\":0,\"informer\":0,\"rank\":" + number(0, 700) + ",\"term\":" + number(24, 180) +
            ",\"termCounter\":" + number(0, 24) + ",\"age\":" + number(18, 60) + ",\"step\":" + number(10, 300);
@@ -88,22 +95,25 @@ std::string SaveJson(std::uint32_t seed) {
            "\",\"lastNameCode\":\"Соколов\",\"nickName\":\"" + nicks[rng() % 6] +
            "\",\"language\":\"ru\",\"status\":\"alive\",\"crime\":{\"id\":7,\"nameCode\":\"crime_robbery\","
            "\"descriptionCode\":\"crime_robbery_desc\",\"category\":\"middle\"},\"currentEvent\":" +
-           number(100000, 999999) + ",\"location\":{\"id\":3,\"nameCode\":\"location_yard\",\"type\":\"open\"},"
+           number(100000, 999999) +
+           ",\"location\":{\"id\":3,\"nameCode\":\"location_yard\",\"type\":\"open\"},"
            "\"perk\":{\"id\":4,\"nameCode\":\"Хитрый\",\"descriptionCode\":\"perk_cunning_desc\",\"type\":\"social\"},"
-           "\"variables\":{\"debt\":0,\"informer\":0,\"jobrefuse\":" + number(0, 5) + ",\"illegal\":" + number(0, 9) +
-           ",\"gambling\":" + number(0, 3) + ",\"conflict\":" + number(0, 7) + ",\"help\":" + number(0, 4) + "}";
+           "\"variables\":{\"debt\":0,\"informer\":0,\"jobrefuse\":" +
+           number(0, 5) + ",\"illegal\":" + number(0, 9) + ",\"gambling\":" + number(0, 3) +
+           ",\"conflict\":" + number(0, 7) + ",\"help\":" + number(0, 4) + "}";
   state += ",\"inventory\":" + list(14, item) + ",\"shop\":" + list(10, [&](int i) { return item(i + 20); });
   state += ",\"quests\":" + list(5, [&](int i) {
-    return "{\"id\":" + number(1, 60) + ",\"nameCode\":\"quest_" + std::to_string(i) +
-           "\",\"descriptionCode\":\"quest_" + std::to_string(i) + "_desc\",\"prizeType\":\"" +
-           (i % 2 ? "karma" : "money") + "\",\"tags\":" + list(2, tag) + ",\"counter\":" + number(0, 5) +
-           ",\"targetValue\":5,\"prize\":" + number(10, 200) + ",\"isComplited\":false}";
-  });
+             return "{\"id\":" + number(1, 60) + ",\"nameCode\":\"quest_" + std::to_string(i) +
+                    "\",\"descriptionCode\":\"quest_" + std::to_string(i) + "_desc\",\"prizeType\":\"" +
+                    (i % 2 ? "karma" : "money") + "\",\"tags\":" + list(2, tag) + ",\"counter\":" + number(0, 5) +
+                    ",\"targetValue\":5,\"prize\":" + number(10, 200) + ",\"isComplited\":false}";
+           });
   state += ",\"lastQuests\":" + list(8, [&](int) { return number(1, 60); }) +
            ",\"lastEvents\":" + list(40, [&](int) { return number(100000, 999999); }) +
            ",\"nextEvents\":null,\"cmFirstNameCode\":\"Виктор\",\"cmLastNameCode\":\"Petrov\","
-           "\"cmNickName\":\"Кот\",\"cmRank\":" + number(0, 700) + ",\"cmTerm\":" + number(24, 180) +
-           ",\"cmTermCounter\":" + number(0, 24) + ",\"cmAge\":" + number(18, 60) +
+           "\"cmNickName\":\"Кот\",\"cmRank\":" +
+           number(0, 700) + ",\"cmTerm\":" + number(24, 180) + ",\"cmTermCounter\":" + number(0, 24) +
+           ",\"cmAge\":" + number(18, 60) +
            ",\"cmCrime\":{\"id\":2,\"nameCode\":\"crime_fraud\",\"descriptionCode\":\"crime_fraud_desc\","
            "\"category\":\"lite\"}}";
 
@@ -112,26 +122,33 @@ std::string SaveJson(std::uint32_t seed) {
       ",\"nameCode\":\"event_yard_fight\",\"descriptionCode\":\"event_yard_fight_desc\",\"eventType\":\"conflict\","
       "\"eventDrama\":\"normal\",\"minRank\":0,\"maxRank\":700,\"chanceToHappen\":40,\"stepsBeforeRepeat\":30,"
       "\"isReady\":true,\"variants\":" +
-      list(4, [&](int i) {
-        return "{\"id\":" + number(1000, 9999) + ",\"nameCode\":\"variant_" + std::to_string(i) +
-               "\",\"descriptionCode\":\"variant_" + std::to_string(i) + "_desc\",\"depStat\":\"strength\",\"chance\":" +
-               number(10, 90) + ",\"karmaBonus\":0,\"karmaCost\":" + number(0, 20) + ",\"variantCost\":" + number(0, 300) +
-               ",\"conditions\":" + list(2, [&](int k) {
-                 return std::string("{\"variableName\":\"") + categories[k + i % 4] +
-                        "\",\"variableValue\":null,\"_operator\":\">\",\"value\":\"0\"}";
-               }) +
-               ",\"isOptional\":false}";
-      }) +
+      list(4,
+           [&](int i) {
+             return "{\"id\":" + number(1000, 9999) + ",\"nameCode\":\"variant_" + std::to_string(i) +
+                    "\",\"descriptionCode\":\"variant_" + std::to_string(i) +
+                    "_desc\",\"depStat\":\"strength\",\"chance\":" + number(10, 90) +
+                    ",\"karmaBonus\":0,\"karmaCost\":" + number(0, 20) + ",\"variantCost\":" + number(0, 300) +
+                    ",\"conditions\":" +
+                    list(2,
+                         [&](int k) {
+                           return std::string("{\"variableName\":\"") + categories[k + i % 4] +
+                                  "\",\"variableValue\":null,\"_operator\":\">\",\"value\":\"0\"}";
+                         }) +
+                    ",\"isOptional\":false}";
+           }) +
       "}";
 
-  const std::string letterData = list(24, [&](int i) {
-    return std::string("{\"descriptionCode\":\"") + letters[(i + rng()) % 6] + "\"}";
-  });
+  const std::string letterData =
+      list(24, [&](int i) { return std::string("{\"descriptionCode\":\"") + letters[(i + rng()) % 6] + "\"}"; });
   return "{\"state\":" + state + ",\"currEvent\":" + event + ",\"years\":" + number(0, 40) +
          ",\"letterData\":" + letterData + ",\"startMoney\":" + number(0, 500) + ",\"startKarma\":" + number(0, 50) +
          ",\"endlessRecord\":0,\"finishedGame\":false,\"timestamp\":6384" + number(10000000, 99999999) +
          "1234,\"id\":-" + number(1000000, 2000000000) + "}";
 }
+
+namespace {
+
+std::string SaveJson(std::uint32_t seed) { return BenchSaveJson(seed); }
 
 const Bytes& TypicalSave() {
   static const Bytes save = [] {
@@ -180,6 +197,19 @@ const Bytes& MixedData() {
   }();
   return data;
 }
+
+// With MORVANE_BENCH_DUMP_DIR set, the two inputs are written there as typical_save.bin and mixed_8mb.bin,
+// so that whole-process runs (bench/lzw_vs_compress.sh) compress exactly what these benchmarks do.
+[[maybe_unused]] const bool dumped = [] {
+  const char* dir = std::getenv("MORVANE_BENCH_DUMP_DIR");
+  if (!dir) return false;
+  for (const auto& [name, data] :
+       {std::pair{"/typical_save.bin", &TypicalSave()}, std::pair{"/mixed_8mb.bin", &MixedData()}}) {
+    std::ofstream(std::string(dir) + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
+  }
+  return true;
+}();
 
 void Compress(benchmark::State& state, const Bytes& input) {
   std::size_t streamSize = 0;

@@ -5,9 +5,8 @@
 
 #include <string>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
-
-class AudioSource;
 
 class SoundController : public Component {
  public:

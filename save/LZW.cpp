@@ -1,10 +1,13 @@
 // The codec runs wholly in memory. Each thread owns one set of dictionary tables, allocated at its first
-// call and reused, so calls on different threads never meet and no call allocates per entry; the decode
-// stack is the one buffer a call allocates besides its result.
+// call and reused, so calls on different threads never meet and no call allocates per entry. The encoder's
+// dictionary is its own hash table (roomier than the stream needs, so probes stay short); where an entry
+// sits never shows in the stream, only which entries exist and their codes. The decoder keeps each entry
+// as the place in the output where its string was last written, and copies it from there.
 #include "save/LZW.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -16,28 +19,47 @@ namespace {
 using Bytes = LZW::Bytes;
 
 constexpr std::int32_t kFirstEntry = 256;  // codes below are the single bytes
-constexpr std::int32_t kEmpty = -1;
 constexpr std::int32_t kCodeMask = (1 << LZW::MAX_BITS) - 1;
+// A damaged stream can ask for far more output than any save holds; past this it is refused.
+constexpr std::size_t kMaxOutput = std::size_t{1} << 30;
 
-// One slot of the encoder's open-addressed dictionary: the entry's prefix code and byte packed as
-// prefix << 8 | byte (kEmpty in a free slot), and the code the entry was given.
-struct Slot {
-  std::int32_t key;
-  std::int32_t code;
+// The encoder's dictionary: (prefix, byte) keys of 22 bits tagged with the call's generation, so that
+// a new call starts with an empty table without clearing it (stale tags count as free slots).
+struct EncoderTable {
+  static constexpr int kSlotBits = 16;
+  static constexpr std::uint32_t kSlots = 1u << kSlotBits;  // at most 16127 entries: a quarter full
+  static constexpr std::uint32_t kKeyBits = 22;
+  static constexpr std::uint32_t kGenerations = 1u << (32 - kKeyBits);
+
+  // The tag and the code side by side: a probe reads one place.
+  struct Slot {
+    std::uint32_t tag;  // generation << 22 | key; generation 0 is never used
+    std::uint32_t code;
+  };
+  std::array<Slot, kSlots> slots{};
+  std::uint32_t generation = 0;
+
+  void StartCall() {
+    if (++generation == kGenerations) {
+      slots.fill({});
+      generation = 1;
+    }
+  }
 };
 
-// One bit per possible (prefix, byte) key: which pairs a full dictionary holds.
-using KeySet = std::array<std::uint64_t, (LZW::MAX_VALUE << 8) / 64>;
+struct DecoderTable {
+  std::array<std::size_t, LZW::MAX_VALUE> offsets;    // where the entry's string begins in the output
+  std::array<std::uint32_t, LZW::MAX_VALUE> lengths;  // its length
+};
 
 struct Tables {
-  std::array<Slot, LZW::TABLE_SIZE> slots;  // encoder, indexed by FindMatch's slot
-  KeySet fullDictionary;  // encoder, filled once the dictionary stops growing
-  std::array<std::int32_t, LZW::MAX_VALUE> entries;  // decoder, indexed by code: prefix << 8 | byte
+  EncoderTable encoder;
+  DecoderTable decoder;
 };
 
 Tables& ThreadTables() {
   thread_local std::unique_ptr<Tables> tables;
-  if (!tables) tables = std::make_unique_for_overwrite<Tables>();
+  if (!tables) tables = std::make_unique<Tables>();
   return *tables;
 }
 
@@ -46,32 +68,57 @@ std::nullopt_t Fail(std::string* failure, std::string reason) {
   return std::nullopt;
 }
 
+// A growing byte buffer that is never zero-filled: only written bytes are touched.
+class Output {
+ public:
+  explicit Output(std::size_t capacity) { Reserve(capacity < 64 ? 64 : capacity); }
+  ~Output() { std::free(data_); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  std::uint8_t* Room(std::size_t n) {
+    if (capacity_ - size_ < n) Reserve(std::max(capacity_ * 2, size_ + n));
+    return data_ + size_;
+  }
+  void Advance(std::size_t n) { size_ += n; }
+  std::uint8_t* data() { return data_; }
+  std::size_t size() const { return size_; }
+  Bytes Take() const { return Bytes(data_, data_ + size_); }
+
+ private:
+  void Reserve(std::size_t capacity) {
+    auto* grown = static_cast<std::uint8_t*>(std::realloc(data_, capacity));
+    if (!grown) throw std::bad_alloc();
+    data_ = grown;
+    capacity_ = capacity;
+  }
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // Appends 14-bit codes most-significant-bit first. The bits of the last code that do not fill a byte are
 // never written: the trailing code 0 exists only to push the end code's last bits out.
 class BitWriter {
  public:
-  explicit BitWriter(std::size_t expectedBytes) : out_(expectedBytes < 16 ? 16 : expectedBytes) {}
+  explicit BitWriter(std::uint8_t* out) : out_(out) {}
 
   void WriteCode(std::int32_t code) {
-    if (out_.size() - pos_ < 2) out_.resize(out_.size() * 2);  // one code completes at most two bytes
     buffer_ = (buffer_ << LZW::MAX_BITS) | static_cast<std::uint32_t>(code);
     counter_ += LZW::MAX_BITS;
-    std::uint8_t* dst = out_.data() + pos_;
-    while (counter_ > 7) {
+    // Between codes the counter is 6, 4, 2 or 0, so a code completes one or two bytes.
+    counter_ -= 8;
+    *out_++ = static_cast<std::uint8_t>(buffer_ >> counter_);
+    if (counter_ > 7) {
       counter_ -= 8;
-      *dst++ = static_cast<std::uint8_t>(buffer_ >> counter_);
+      *out_++ = static_cast<std::uint8_t>(buffer_ >> counter_);
     }
-    pos_ = static_cast<std::size_t>(dst - out_.data());
   }
 
-  Bytes Finish() && {
-    out_.resize(pos_);
-    return std::move(out_);
-  }
+  std::uint8_t* End() const { return out_; }
 
  private:
-  Bytes out_;
-  std::size_t pos_ = 0;
+  std::uint8_t* out_;
   std::uint32_t buffer_ = 0;  // only the low counter_ bits are pending
   int counter_ = 0;
 };
@@ -108,84 +155,58 @@ class BitReader {
 
 class Encoder {
  public:
-  Encoder(Slot* slots, KeySet& fullDictionary) : slots_(slots), fullDictionary_(fullDictionary) {
-    // All bits set: every slot's key and code become kEmpty.
-    std::memset(slots_, 0xFF, sizeof(Slot) * LZW::TABLE_SIZE);
-  }
+  explicit Encoder(EncoderTable& table) : table_(table) { table_.StartCall(); }
 
   Bytes Run(std::span<const std::uint8_t> arr) {
     const std::uint8_t* in = arr.data();
     const std::uint8_t* const end = in + arr.size();
-    BitWriter writer(arr.size() / 2);
-    std::int32_t prefix = *in++;
-    std::int32_t nextCode = kFirstEntry;
-    while (in != end && nextCode <= LZW::MAX_CODE) {
-      const std::int32_t byte = *in++;
-      const std::int32_t key = prefix << 8 | byte;
-      const std::int32_t slot = FindMatch(prefix, byte, key);
-      if (slots_[slot].key == key) {
-        prefix = slots_[slot].code;
+    // At most one code per input byte plus the end code and the code 0.
+    const std::size_t bound = (arr.size() + 2) * LZW::MAX_BITS / 8 + 8;
+    const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+    BitWriter writer(out.get());
+    const std::uint32_t tagBase = table_.generation << EncoderTable::kKeyBits;
+    std::uint32_t prefix = *in++;
+    std::uint32_t nextCode = kFirstEntry;
+    while (in != end) {
+      const std::uint32_t byte = *in++;
+      const std::uint32_t tag = tagBase | prefix << 8 | byte;
+      const std::uint32_t slot = FindMatch(tag);
+      auto& entry = table_.slots[slot];
+      if (entry.tag == tag) {
+        prefix = entry.code;
         continue;
       }
-      slots_[slot] = {key, nextCode++};
-      writer.WriteCode(prefix);
+      // Once the dictionary holds MAX_CODE it stays as it is for the rest of the input; there is no reset.
+      if (nextCode <= static_cast<std::uint32_t>(LZW::MAX_CODE)) {
+        entry = {tag, nextCode++};
+      }
+      writer.WriteCode(static_cast<std::int32_t>(prefix));
       prefix = byte;
     }
-    if (in != end) {
-      // The dictionary is full and stays as it is for the rest of the input; there is no reset. Most
-      // pairs are then absent, and the key set answers that without a long probe through a crowded table.
-      MarkFullDictionary();
-      while (in != end) {
-        const std::int32_t byte = *in++;
-        const std::int32_t key = prefix << 8 | byte;
-        if (Holds(key)) {
-          prefix = slots_[FindMatch(prefix, byte, key)].code;
-          continue;
-        }
-        writer.WriteCode(prefix);
-        prefix = byte;
-      }
-    }
-    writer.WriteCode(prefix);
+    writer.WriteCode(static_cast<std::int32_t>(prefix));
     writer.WriteCode(LZW::MAX_VALUE);
     writer.WriteCode(0);
-    return std::move(writer).Finish();
+    return Bytes(out.get(), writer.End());
   }
 
  private:
-  // The slot that holds (prefix, byte), or the free slot where it belongs. The table is never more than
-  // 16127 / 18041 full, so the probe always ends.
-  std::int32_t FindMatch(std::int32_t prefix, std::int32_t byte, std::int32_t key) const {
-    std::int32_t index = prefix ^ (byte << LZW::HASH_BIT);
-    const std::int32_t offset = index == 0 ? 1 : LZW::TABLE_SIZE - index;
+  // The slot that holds the tagged (prefix, byte) pair, or the free slot where it belongs.
+  std::uint32_t FindMatch(std::uint32_t tag) const {
+    const std::uint32_t generation = tag >> EncoderTable::kKeyBits;
+    std::uint32_t index = (tag * 2654435761u) >> (32 - EncoderTable::kSlotBits);
     for (;;) {
-      const std::int32_t held = slots_[index].key;
-      if (held == kEmpty || held == key) return index;
-      index -= offset;
-      if (index < 0) index += LZW::TABLE_SIZE;
+      const std::uint32_t held = table_.slots[index].tag;
+      if (held == tag || held >> EncoderTable::kKeyBits != generation) return index;
+      index = (index + 1) & (EncoderTable::kSlots - 1);
     }
   }
 
-  void MarkFullDictionary() {
-    fullDictionary_.fill(0);
-    for (std::int32_t i = 0; i < LZW::TABLE_SIZE; ++i) {
-      const auto key = static_cast<std::uint32_t>(slots_[i].key);
-      if (slots_[i].key != kEmpty) fullDictionary_[key >> 6] |= std::uint64_t{1} << (key & 63);
-    }
-  }
-
-  bool Holds(std::int32_t key) const {
-    const auto k = static_cast<std::uint32_t>(key);
-    return (fullDictionary_[k >> 6] >> (k & 63)) & 1;
-  }
-
-  Slot* slots_;
-  KeySet& fullDictionary_;
+  EncoderTable& table_;
 };
 
 class Decoder {
  public:
-  explicit Decoder(std::int32_t* entries) : entries_(entries) {}
+  explicit Decoder(DecoderTable& table) : table_(table) {}
 
   std::optional<Bytes> Run(std::span<const std::uint8_t> arr, std::string* failure) {
     BitReader reader(arr);
@@ -195,46 +216,51 @@ class Decoder {
     if (oldCode == LZW::MAX_VALUE) return Bytes{};
     if (oldCode >= kFirstEntry) return Fail(failure, NotDefined(oldCode, 0));
 
-    const auto stack = std::make_unique_for_overwrite<std::uint8_t[]>(LZW::TABLE_SIZE);
-    Bytes out(arr.size() * 2 + 64);
-    std::size_t pos = 0;
-    out[pos++] = static_cast<std::uint8_t>(oldCode);
-    std::int32_t firstByte = oldCode;
+    Output out(arr.size() * 3);
+    *out.Room(1) = static_cast<std::uint8_t>(oldCode);
+    out.Advance(1);
+    std::size_t oldAt = 0;  // where the previous code's string sits in the output
+    std::uint32_t oldLength = 1;
     std::int32_t nextCode = kFirstEntry;
 
     std::int32_t newCode;
     if (!reader.ReadCode(newCode)) return Fail(failure, kCutShort);
     while (newCode != LZW::MAX_VALUE) {
-      std::int32_t count = 0;
-      std::int32_t code = newCode;
-      if (newCode >= nextCode) {
-        // Only the entry the encoder made just before writing this code can be missing here; anything
-        // beyond it would read an entry that does not exist.
-        if (newCode > nextCode) return Fail(failure, NotDefined(newCode, reader.CodesRead() - 1));
-        stack[count++] = static_cast<std::uint8_t>(firstByte);
-        code = oldCode;
+      std::uint32_t length;
+      if (newCode < kFirstEntry) {
+        length = 1;
+        *out.Room(1) = static_cast<std::uint8_t>(newCode);
+      } else if (newCode < nextCode) {
+        length = table_.lengths[static_cast<std::size_t>(newCode)];
+        std::uint8_t* dst = out.Room(length);
+        // The entry's string was written whole before the entry was made: the copy never overlaps.
+        std::memcpy(dst, out.data() + table_.offsets[static_cast<std::size_t>(newCode)], length);
+      } else if (newCode == nextCode) {
+        // The entry the encoder made just before writing this code: the previous string and its first byte.
+        length = oldLength + 1;
+        std::uint8_t* dst = out.Room(length);
+        std::memcpy(dst, out.data() + oldAt, oldLength);
+        dst[oldLength] = out.data()[oldAt];
+      } else {
+        // Anything beyond the newest entry would read an entry that does not exist.
+        return Fail(failure, NotDefined(newCode, reader.CodesRead() - 1));
       }
-      while (code >= kFirstEntry) {
-        const std::int32_t entry = entries_[code];
-        stack[count++] = static_cast<std::uint8_t>(entry);
-        if (count >= LZW::MAX_CODE) return Fail(failure, "oh crap");
-        code = entry >> 8;
+      // The longest string an encoder can build is 16128 bytes; a longer one is damage.
+      if (length >= static_cast<std::uint32_t>(LZW::MAX_CODE)) return Fail(failure, "oh crap");
+      if (out.size() + length > kMaxOutput) return Fail(failure, "the data would exceed 1 GiB");
+
+      // The new entry is the previous string and the first byte of this one, which follows it directly.
+      if (nextCode <= LZW::MAX_CODE) {
+        table_.offsets[static_cast<std::size_t>(nextCode)] = oldAt;
+        table_.lengths[static_cast<std::size_t>(nextCode)] = oldLength + 1;
+        ++nextCode;
       }
-      stack[count] = static_cast<std::uint8_t>(code);
-      firstByte = code;
-
-      const std::size_t length = static_cast<std::size_t>(count) + 1;
-      if (out.size() - pos < length) out.resize(std::max(out.size() * 2, pos + length));
-      std::uint8_t* dst = out.data() + pos;
-      for (std::int32_t i = count; i >= 0; --i) *dst++ = stack[i];
-      pos += length;
-
-      if (nextCode <= LZW::MAX_CODE) entries_[nextCode++] = oldCode << 8 | firstByte;
-      oldCode = newCode;
+      oldAt = out.size();
+      oldLength = length;
+      out.Advance(length);
       if (!reader.ReadCode(newCode)) return Fail(failure, kCutShort);
     }
-    out.resize(pos);
-    return out;
+    return out.Take();
   }
 
  private:
@@ -245,7 +271,7 @@ class Decoder {
            " of the stream) is not in the dictionary";
   }
 
-  std::int32_t* entries_;
+  DecoderTable& table_;
 };
 
 }  // namespace
@@ -253,8 +279,7 @@ class Decoder {
 std::optional<Bytes> LZW::Compress(std::span<const std::uint8_t> arr, std::string* failure) {
   try {
     if (arr.empty()) return Bytes{};
-    Tables& tables = ThreadTables();
-    return Encoder(tables.slots.data(), tables.fullDictionary).Run(arr);
+    return Encoder(ThreadTables().encoder).Run(arr);
   } catch (const std::bad_alloc&) {
     return Fail(failure, "out of memory");
   } catch (const std::exception& e) {
@@ -265,7 +290,7 @@ std::optional<Bytes> LZW::Compress(std::span<const std::uint8_t> arr, std::strin
 std::optional<Bytes> LZW::Decompress(std::span<const std::uint8_t> arr, std::string* failure) {
   try {
     if (arr.empty()) return Bytes{};
-    return Decoder(ThreadTables().entries.data()).Run(arr, failure);
+    return Decoder(ThreadTables().decoder).Run(arr, failure);
   } catch (const std::bad_alloc&) {
     return Fail(failure, "out of memory");
   } catch (const std::exception& e) {

@@ -12,9 +12,11 @@
 class LZW {
  public:
   static constexpr std::int32_t MAX_BITS = 14;
-  static constexpr std::int32_t HASH_BIT = 6;
   static constexpr std::int32_t MAX_VALUE = 16383;  // the end code, all 14 bits set
   static constexpr std::int32_t MAX_CODE = 16382;   // the last code a dictionary entry gets
+  // The slot hash shift and table size of the classic layout of this codec's dictionary. Where an entry
+  // sits never shows in the stream, so this encoder keeps its own roomier table; kept for reference.
+  static constexpr std::int32_t HASH_BIT = 6;
   static constexpr std::int32_t TABLE_SIZE = 18041;
 
   using Bytes = std::vector<std::uint8_t>;
@@ -23,7 +25,8 @@ class LZW {
   static std::optional<Bytes> Compress(std::span<const std::uint8_t> arr, std::string* failure = nullptr);
 
   // The empty stream gives empty data. A damaged stream gives null and, when asked, the reason in
-  // `failure`: cut short before the end code, a code the dictionary does not hold yet, or a string
-  // longer than the decode stack ("oh crap"). Bytes after the end code are ignored. Never throws.
+  // `failure`: cut short before the end code, a code the dictionary does not hold yet, a string of
+  // MAX_CODE bytes or more ("oh crap"), or more than 1 GiB of data. Bytes after the end code are
+  // ignored. Never throws.
   static std::optional<Bytes> Decompress(std::span<const std::uint8_t> arr, std::string* failure = nullptr);
 };

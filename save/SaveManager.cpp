@@ -1,5 +1,285 @@
 #include "save/SaveManager.h"
 
-void SaveManager::SaveState(const State&, bool) {}
-void SaveManager::ReportEvent(const Event&) {}
-void SaveManager::ReportStartValues(std::int32_t, std::int32_t) {}
+#include <chrono>
+#include <climits>
+#include <exception>
+#include <random>
+#include <utility>
+
+#include "analytics/EventsTrackingManager.h"
+#include "meta/AchievementsManager.h"
+#include "meta/SocialManager.h"
+#include "platform/log/Log.h"
+#include "platform/services/Services.h"
+#include "platform/services/Ticks.h"
+#include "save/Base64.h"
+#include "save/DatabaseHandler.h"
+#include "save/DialogButtonInfo.h"
+#include "save/FileDatabase.h"
+#include "save/FireDatabase.h"
+#include "save/LZW.h"
+#include "save/SaveText.h"
+#include "startup/LocalizationManager.h"
+#include "story/client/Requests.h"
+#include "story/records/Json.h"
+#include "story/state/DataManager.h"
+#include "turn/LetterController.h"
+
+namespace {
+
+std::int32_t RandomId(std::int32_t low, std::int32_t highExclusive) {
+  static std::mt19937 generator{std::random_device{}()};
+  return std::uniform_int_distribution<std::int32_t>(low, highExclusive - 1)(generator);
+}
+
+void SendEvent(const std::string& name) {
+  if (const auto& send = SaveManager::links().sendEvent) send(name);
+}
+
+std::string Localize(const std::string& key) {
+  if (const auto& localize = SaveManager::links().localize) return localize(key);
+  return key;
+}
+
+}  // namespace
+
+SaveManager::Links SaveManager::DefaultLinks() {
+  Links links;
+  links.createPlayer = [](std::function<void()> done) { Requests::CreatePlayer(std::move(done)); };
+  links.sendEvent = [](const std::string& name) { EventsTrackingManager::SendEvent(name); };
+  links.localize = [](const std::string& key) { return LocalizationManager::Localize(key); };
+  links.restoreLetters = [](const List<LetterData>& letters) { LetterController::lastEvents = letters; };
+  links.reportScore = [](std::int64_t score) { SocialManager::ReportScore(score); };
+  return links;
+}
+
+SaveManager::Links& SaveManager::links() {
+  static Links links = DefaultLinks();
+  return links;
+}
+
+void SaveManager::Save(bool force) {
+  if (!data) return;
+  const auto database = DatabaseHandler::Database();
+  const bool cloud = dynamic_cast<FireDatabase*>(database.get()) != nullptr;
+  // The sign of the id tells which backend the save was begun with.
+  if (data->id == 0) data->id = cloud ? RandomId(1, INT_MAX) : RandomId(INT_MIN, -1);
+  data->timestamp = DateTimeTicks::UtcNow();
+  SaveBackup();
+
+  const bool local = dynamic_cast<FileDatabase*>(database.get()) != nullptr;
+  if (!force && Services::App().Platform() != RuntimePlatform::WebGL && !local) return;
+  if (!database) return;
+  std::string failure;
+  const auto text = SaveText::Encode(*data, &failure);
+  if (!text) {
+    Log::Error("Cannot build the save text: " + failure);
+    return;
+  }
+  // Not awaited: a failed upload leaves the backup, and the next forced save tries again.
+  database->PostDataRaw(DatabaseHandler::SaveNode(), *text);
+}
+
+void SaveManager::SaveState(const State& state, bool force) {
+  if (!data) return;
+  data->state = state;
+  Save(force);
+}
+
+void SaveManager::SaveBackup() {
+  if (!data) return;
+  try {
+    // One preference write is one transaction: a crash leaves the previous backup whole.
+    Services::Prefs().SetString(backupKey, WriteJson(*data));
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Cannot write the backup save: ") + e.what());
+  }
+}
+
+Task<std::optional<SaveData>> SaveManager::GetRemoteSave() {
+  using Answer = Task<std::optional<SaveData>>;
+  const std::string node = DatabaseHandler::SaveNode();
+  Log::Warning("Save from: " + node);
+  const auto database = DatabaseHandler::Database();
+  if (!database) return Answer::FromResult(std::nullopt);
+  Answer result;
+  database->GetRawData(node).ContinueWith([result](const Task<std::optional<std::string>>& read) {
+    if (read.IsFaulted()) {
+      Log::Warning("Cannot read the save node: " + read.Error());
+      return result.SetResult(std::nullopt);
+    }
+    if (!read.Result() || read.Result()->empty()) return result.SetResult(std::nullopt);
+    const std::string& text = *read.Result();
+    Log::Info("Output from database: " + text);
+    std::string failure;
+    const auto stream = Base64::Decode(text, &failure);
+    if (!stream) {
+      Log::Error(failure);
+      return result.SetResult(std::nullopt);
+    }
+    Log::Info("Downloaded " + std::to_string(stream->size()) + " bytes");
+    const auto utf16 = LZW::Decompress(*stream, &failure);
+    if (!utf16) {
+      Log::Error("The save does not decompress: " + failure);
+      return result.SetResult(std::nullopt);
+    }
+    const auto json = SaveText::Utf16LeToUtf8(*utf16, &failure);
+    if (!json) {
+      Log::Error(failure);
+      return result.SetResult(std::nullopt);
+    }
+    auto parsed = ReadJson<SaveData>(*json);
+    if (!parsed) {
+      Log::Error(parsed.Error());
+      return result.SetResult(std::nullopt);
+    }
+    result.SetResult(std::move(parsed).Value());
+  });
+  return result;
+}
+
+std::optional<SaveData> SaveManager::GetBackupSave() {
+  if (!Services::Prefs().HasKey(backupKey)) return std::nullopt;
+  auto parsed = ReadJson<SaveData>(Services::Prefs().GetString(backupKey));
+  if (!parsed) {
+    Log::Error("The backup save does not parse: " + parsed.Error());
+    return std::nullopt;
+  }
+  return std::move(parsed).Value();
+}
+
+void SaveManager::LoadAllData(std::function<void(int)> callback) {
+  std::optional<SaveData> backup = GetBackupSave();
+  GetRemoteSave().ContinueWith(
+      [backup = std::move(backup), callback = std::move(callback)](const Task<std::optional<SaveData>>& read) {
+        const std::optional<SaveData>& remote = read.Result();
+        if (backup && remote && backup->id != remote->id) {
+          if (!DialogCalls::Available()) {
+            // Nobody can answer the question in a scene without the dialog; the server's save is kept.
+            Log::Error("Two different saves and no dialog to choose between them: the server save is loaded");
+            return Take(*remote, callback);
+          }
+          const std::string culture = Services::App().CultureName();
+          DialogButtonInfo local{"Local (from " + ShortDate(backup->timestamp, culture) + ")",
+                                 [backup = *backup, remoteId = remote->id, callback] {
+                                   SaveData kept = backup;
+                                   // The local game takes the server save's identity: no conflict next time.
+                                   kept.id = remoteId;
+                                   Take(std::move(kept), callback);
+                                 }};
+          DialogButtonInfo server{"Server (" + ShortDate(remote->timestamp, culture) + ")",
+                                  [remote = *remote, callback] { Take(remote, callback); }};
+          DialogCalls::ShowDialog(Localize("multiple_saves_header"), Localize("multiple_saves_body"), local, server);
+          return;
+        }
+        if (backup && remote) {
+          const bool backupNewer = remote->timestamp != 0 && remote->timestamp < backup->timestamp;
+          return Take(backupNewer ? *backup : *remote, callback);
+        }
+        if (remote) return Take(*remote, callback);
+        if (backup) return Take(*backup, callback);
+        CreateNew(callback);
+      });
+}
+
+void SaveManager::Take(SaveData save, std::function<void(int)> callback) {
+  data = std::move(save);
+  LoadState(std::move(callback));
+}
+
+void SaveManager::CreateNew(std::function<void(int)> callback) {
+  data = SaveData{};
+  auto opened = [callback = std::move(callback)] {
+    if (callback) callback(1);
+  };
+  if (const auto& create = links().createPlayer) {
+    create(std::move(opened));
+  } else {
+    opened();
+  }
+}
+
+void SaveManager::LoadState(std::function<void(int)> callback) {
+  if (!data || !data->state) return CreateNew(std::move(callback));
+  DataManager::currentEvent = data->currEvent.value_or(Event{});
+  DataManager::state = *data->state;
+  AchievementsManager::years = data->years;
+  int scene = 1;
+  if (data->state->status == "alive") {
+    if (const auto& restore = links().restoreLetters) restore(data->letterData);
+    scene = 2;
+  }
+  if (callback) callback(scene);
+}
+
+void SaveManager::ReportEvent(const Event& event) {
+  if (data) data->currEvent = event;
+}
+
+void SaveManager::ReportLetter(const List<LetterData>& letterData) {
+  if (data) data->letterData = letterData;
+}
+
+void SaveManager::ReportStartValues(std::int32_t karma, std::int32_t money) {
+  if (!data) return;
+  data->startKarma = karma;
+  data->startMoney = money;
+}
+
+void SaveManager::ReportDelta(std::int32_t karma, std::int32_t money) {
+  if (!data) return;
+  data->startKarma += karma;
+  data->startMoney += money;
+}
+
+void SaveManager::ReportYears(std::int32_t years) {
+  if (!data) return;
+  const std::int32_t old = data->years;
+  if (years >= 15 && old <= 14) {
+    SendEvent("Game_Middle");
+  } else if (years >= 30 && old <= 29) {
+    SendEvent("Game_Hard");
+  }
+  data->years = years;
+  Save(false);
+}
+
+void SaveManager::ReportRecord(std::int32_t record) {
+  if (data && record > data->endlessRecord) data->endlessRecord = record;
+  if (const auto& report = links().reportScore) report(static_cast<std::int64_t>(record) * 100);
+}
+
+void SaveManager::ReportFinish() {
+  if (!data) return;
+  data->finishedGame = true;
+  Save(false);
+}
+
+std::string SaveManager::ShortDate(std::int64_t ticks, const std::string& culture) {
+  using namespace std::chrono;
+  constexpr std::int64_t kDaysBeforeUnixEpoch = DateTimeTicks::kUnixEpoch / DateTimeTicks::kTicksPerDay;
+  if (ticks < DateTimeTicks::kMinValue) ticks = DateTimeTicks::kMinValue;
+  if (ticks > DateTimeTicks::kMaxValue) ticks = DateTimeTicks::kMaxValue;
+  const year_month_day date{sys_days{days{ticks / DateTimeTicks::kTicksPerDay - kDaysBeforeUnixEpoch}}};
+  const int y = static_cast<int>(date.year());
+  const unsigned m = static_cast<unsigned>(date.month());
+  const unsigned d = static_cast<unsigned>(date.day());
+  auto two = [](unsigned v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  auto four = [](int v) {
+    std::string text = std::to_string(v);
+    return std::string(text.size() < 4 ? 4 - text.size() : 0, '0') + text;
+  };
+  const std::string language = culture.substr(0, culture.find('-'));
+  if (culture == "en-US" || culture == "en") return std::to_string(m) + "/" + std::to_string(d) + "/" + four(y);
+  if (culture.empty()) return two(m) + "/" + two(d) + "/" + four(y);  // the invariant culture
+  if (language == "en" || language == "fr" || language == "es" || language == "it" || language == "pt" ||
+      language == "el") {
+    return two(d) + "/" + two(m) + "/" + four(y);
+  }
+  if (language == "ru" || language == "uk" || language == "be" || language == "de" || language == "pl" ||
+      language == "cs" || language == "tr" || language == "fi" || language == "nb" || language == "kk") {
+    return two(d) + "." + two(m) + "." + four(y);
+  }
+  if (language == "nl") return two(d) + "-" + two(m) + "-" + four(y);
+  return four(y) + "-" + two(m) + "-" + two(d);
+}

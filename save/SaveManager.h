@@ -1,15 +1,67 @@
-// The saved game: the state, the event on screen, the letter pieces, the years served, the start
-// values and the endless record, stored after every answer. (For now it keeps what it is told; the
-// storage comes with the saving work.)
+// The one saved game of the device's player: the state, the event on screen, the letter pieces, the years
+// served, the start values and the endless record. Written after every answer to the preferences backup
+// and, when due, as the compressed save text to the user's save node; loaded and chosen at start-up.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 
+#include "save/SaveData.h"
+#include "save/Task.h"
 #include "story/records/Records.h"
 
 class SaveManager {
  public:
+  static constexpr const char* backupKey = "backupSave";
+
+  // Null until loading has picked or created a save; then the same save for the rest of the run.
+  static inline std::optional<SaveData> data;
+
+  // The pieces of the game that loading and reporting reach, wired to them by default; tests replace
+  // them, and an unset one does nothing (localize gives the key back).
+  struct Links {
+    std::function<void(std::function<void()>)> createPlayer;      // Requests::CreatePlayer
+    std::function<void(const std::string&)> sendEvent;            // EventsTrackingManager SendEvent(name)
+    std::function<std::string(const std::string&)> localize;      // LocalizationManager::Localize(key)
+    std::function<void(const List<LetterData>&)> restoreLetters;  // LetterController.lastEvents = ...
+    std::function<void(std::int64_t)> reportScore;                // SocialManager::ReportScore
+  };
+  static Links& links();
+  static Links DefaultLinks();
+
+  // Loads the backup and the cloud save, picks one (asking the player when they are different games)
+  // and calls `callback` with the scene to open: 2 the game, 1 the menu.
+  static void LoadAllData(std::function<void(int)> callback);
+  static void LoadState(std::function<void(int)> callback);
+
+  static void Save(bool force);
   static void SaveState(const State& state, bool force);
+  static void SaveBackup();
+  // The save in the user's node, or null when there is none or it cannot be read (logged).
+  static Task<std::optional<SaveData>> GetRemoteSave();
+  // The backup, or null when there is none or it does not parse.
+  static std::optional<SaveData> GetBackupSave();
+
   static void ReportEvent(const Event& event);
+  static void ReportLetter(const List<LetterData>& letterData);
   static void ReportStartValues(std::int32_t karma, std::int32_t money);
+  static void ReportDelta(std::int32_t karma, std::int32_t money);
+  static void ReportYears(std::int32_t years);
+  static void ReportRecord(std::int32_t record);
+  static void ReportFinish();
+
+  static std::int32_t StartKarma() { return data ? data->startKarma : 0; }
+  static std::int32_t StartMoney() { return data ? data->startMoney : 0; }
+  static bool GameFinished() { return data && data->finishedGame; }
+  static std::int32_t Record() { return data ? data->endlessRecord : 0; }
+
+  // The label date of a save: its UTC calendar date in the short date form of a culture ("ru-RU"
+  // 23.12.2026, "en-US" 12/23/2026, ...).
+  static std::string ShortDate(std::int64_t ticks, const std::string& culture);
+
+ private:
+  static void Take(SaveData save, std::function<void(int)> callback);
+  static void CreateNew(std::function<void(int)> callback);
 };

@@ -1,13 +1,55 @@
-// The loading sequence of the loading scene, and the two resets used from anywhere in the game. (For
-// now only the player reset and the task reports; the sequence comes with the start-up work.)
+// The loading sequence of the loading scene: one progress bar for a three-second time share and the five
+// start-up tasks, the load of the saved game once the bar passes its threshold, and a watchdog that
+// reports a loading that takes too long. Also the two resets used from anywhere in the game.
 #pragma once
 
 #include <string>
 #include <vector>
 
-class LoadManager {
+#include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
+
+class Slider;
+
+class LoadManager : public Component {
  public:
+  COMPONENT_CLONE(LoadManager)
+
+  static constexpr float THRESHOLD = 0.94f;
+  static constexpr float TIME_SHARE = 0.65f;
+  static constexpr float TIME_SHARE_SECONDS = 3.0f;
+  static constexpr double WATCHDOG_SECONDS = 12.0;
+
+  // Names of the tasks not yet reported, in their starting order.
+  static inline std::vector<std::string> _thingsToLoad{"Localization", "RemoteConfig", "Version", "Achievements",
+                                                       "Auth"};
+  static inline float progress = 0.0f;
+  static inline Ref<Slider> LoadingProgres;
+  static inline bool loadingData = false;
+  static inline std::string log;
+
+  Ref<Object> itemsManager;  // set in the scene; the sequence does not use it
+  Ref<Slider> loadingProgress;
+  float time = 0.0f;
+  bool logged = false;
+
+  static void ReportProgress(float value, const std::string& msg, bool debug, const std::vector<std::string>& keys);
+  static void OnLoadingDone(int scene);
+  // Deletes every preference and opens the menu scene.
+  static void ResetAll();
   // Ends the character in play: marks it dead, saves it and opens the menu scene.
   static void ResetPlayer();
-  static void ReportProgress(float value, const std::string& msg, bool debug, const std::vector<std::string>& keys);
+  // Starts the first turn in the game scene (built with the turn controller); false when there is none to
+  // start.
+  static bool Move();
+
+  // Back to the starting values of a fresh process, for tests and a new run.
+  static void ResetLoading();
+
+  void RemapReferences(const ObjectRemap& remap) override;
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
 };

@@ -49,8 +49,10 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The base versions only note that the component has no per-frame work, so the frame loop skips it
+  // from then on (most components are widgets that never update).
+  virtual void Update() { noUpdate_ = true; }
+  virtual void LateUpdate() { noLateUpdate_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool paused) {}
@@ -65,6 +67,8 @@ class Component : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool onEnableCalled_ = false;  // between an OnEnable and its OnDisable
+  bool noUpdate_ = false;
+  bool noLateUpdate_ = false;
   bool destroying_ = false;
   size_t registryIndex_ = 0;
   std::vector<std::shared_ptr<RoutineState>> routines_;

@@ -113,20 +113,36 @@ bool Engine::RunUntil(const std::function<bool()>& done, double maxSeconds) {
   return true;
 }
 
+// Only components enabled since the last pass can be due; those switched off again meanwhile wait
+// for their next OnEnable, which queues them anew. Registration order is kept.
 void Engine::RunStarts() {
-  for (size_t i = 0; i < registry_.size(); ++i) {
-    Component* c = registry_[i];
-    if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+  while (!pendingStarts_.empty()) {
+    std::vector<Component*> due;
+    due.swap(pendingStarts_);
+    std::sort(due.begin(), due.end(), [](const Component* a, const Component* b) {
+      return a->registryIndex_ < b->registryIndex_;
+    });
+    due.erase(std::unique(due.begin(), due.end()), due.end());
+    for (Component* c : due) {
+      if (c->started_ || c->destroying_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
       Guarded(c, "Start", [&] { c->Start(); });
     }
+    // Components enabled by these Starts start in this pass too, as a full walk would reach them.
   }
 }
 
+void Engine::QueueStart(Component* component) {
+  if (!component->started_) pendingStarts_.push_back(component);
+}
+
+// A component is active and enabled exactly while its OnEnable has run and its OnDisable has not:
+// activation, deactivation and SetEnabled keep that flag, so the walk needs no climb to the root.
 void Engine::RunUpdates(bool late) {
   for (size_t i = 0; i < registry_.size(); ++i) {
     Component* c = registry_[i];
-    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    if (!c || !c->started_ || !c->onEnableCalled_ || c->destroying_) continue;
+    if (late ? c->noLateUpdate_ : c->noUpdate_) continue;
     if (late) {
       Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
     } else {
@@ -156,6 +172,7 @@ void Engine::Unregister(Component* component) {
     registry_[index] = nullptr;
     ++holes_;
   }
+  if (!component->started_) std::erase(pendingStarts_, component);
   const auto routines = component->routines_;
   for (const auto& state : routines) StopRoutine(state);
 }

@@ -110,6 +110,7 @@ class Engine {
 
   void FrameBody();
   void RunStarts();
+  void QueueStart(Component* component);
   void RunUpdates(bool late);
   void ResumeRoutines(bool endOfFrame);
   void ProcessDestroys();
@@ -157,6 +158,7 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> registry_;
   size_t holes_ = 0;
+  std::vector<Component*> pendingStarts_;  // enabled since the last start pass and not started yet
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::vector<PendingDestroy> destroys_;
 

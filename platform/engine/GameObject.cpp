@@ -65,6 +65,7 @@ void GameObject::ActivateComponent(Component* component) {
   }
   if (component->enabled_ && !component->onEnableCalled_ && !component->destroying_ && activeInHierarchy()) {
     component->onEnableCalled_ = true;
+    engine.QueueStart(component);
     engine.Guarded(component, "OnEnable", [&] { component->OnEnable(); });
   }
 }

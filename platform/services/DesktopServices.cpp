@@ -28,7 +28,7 @@ std::optional<std::string> InstallDesktopServices(const DesktopServicesOptions& 
 
   Services::InstallSettings(settings);
   Services::InstallPaths(paths);
-  Services::InstallFiles(std::make_shared<DiskFiles>());
+  Services::InstallFiles(std::make_shared<DiskFiles>(paths->temporaryCachePath()));
   Services::InstallPrefs(std::make_shared<SqlitePrefs>(paths->persistentDataPath() + "/" + SqlitePrefs::kFileName));
   Services::InstallResources(std::make_shared<ContentResources>(ContentResources::RootFrom(*settings)));
   Services::InstallApp(std::make_shared<DesktopAppInfo>(app));

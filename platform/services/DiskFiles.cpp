@@ -98,8 +98,14 @@ bool DiskFiles::WriteAllBytes(const std::string& path, std::span<const std::uint
   return WriteAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+bool DiskFiles::Durable(const std::string& path) const {
+  if (scratchFolder_.empty() || path.size() <= scratchFolder_.size()) return true;
+  return path.compare(0, scratchFolder_.size(), scratchFolder_) != 0 || path[scratchFolder_.size()] != '/';
+}
+
 bool DiskFiles::WriteAtomically(const std::string& path, const char* data, size_t size) {
   static std::atomic<unsigned> counter{0};
+  const bool durable = Durable(path);
   const fs::path target(path);
   std::string error;
   if (target.filename().empty()) {
@@ -112,7 +118,7 @@ bool DiskFiles::WriteAtomically(const std::string& path, const char* data, size_
     if (fd < 0) {
       error = std::strerror(errno);
     } else {
-      bool ok = WriteFully(fd, data, size) && ::fsync(fd) == 0;
+      bool ok = WriteFully(fd, data, size) && (!durable || ::fsync(fd) == 0);
       if (!ok) error = std::strerror(errno);
       if (::close(fd) != 0 && ok) {
         ok = false;
@@ -125,11 +131,13 @@ bool DiskFiles::WriteAtomically(const std::string& path, const char* data, size_
       if (!ok) {
         ::unlink(temp.c_str());
       } else {
-        // Sync the folder too, so the rename itself survives a power cut.
-        const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-        if (const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-          ::fsync(dir);
-          ::close(dir);
+        if (durable) {
+          // Sync the folder too, so the rename itself survives a power cut.
+          const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+          if (const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+          }
         }
         return true;
       }

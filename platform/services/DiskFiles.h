@@ -2,10 +2,16 @@
 // and renamed over the target, so a crash or a full disk never leaves a half-written file.
 #pragma once
 
+#include <string>
+
 #include "platform/services/IFiles.h"
 
 class DiskFiles : public IFiles {
  public:
+  // Files under `scratchFolder` (the temporary cache) are replaced atomically as well, but not synced
+  // to the disk: the system may throw them away anyway, and the state cache is rewritten every turn.
+  explicit DiskFiles(std::string scratchFolder = {}) : scratchFolder_(std::move(scratchFolder)) {}
+
   std::optional<std::string> ReadAllText(const std::string& path) const override;
   std::optional<std::vector<std::uint8_t>> ReadAllBytes(const std::string& path) const override;
   bool WriteAllText(const std::string& path, std::string_view text) override;
@@ -19,4 +25,7 @@ class DiskFiles : public IFiles {
 
  private:
   bool WriteAtomically(const std::string& path, const char* data, size_t size);
+  bool Durable(const std::string& path) const;
+
+  std::string scratchFolder_;
 };

@@ -3,7 +3,6 @@
 #pragma once
 
 // Tells the story records that `Text` is this widget here (they then name their texts `OptionalText`).
-#define MORVANE_TEXT_WIDGET 1
 
 #include <string>
 #include <string_view>

@@ -15,13 +15,8 @@
 #include <vector>
 
 // A text that may be null. Compares with plain strings: `state.status == "alive"` is false for null.
+// (Not `Text`: that is the UI's text widget, and both meet in most game files.)
 using OptionalText = std::optional<std::string>;
-// The short name, for code that does not see the UI text widget, which is called `Text` as well.
-// Where both meet, include the widget's header first (it defines MORVANE_TEXT_WIDGET) and write
-// `OptionalText` for the records' texts.
-#ifndef MORVANE_TEXT_WIDGET
-using Text = OptionalText;
-#endif
 // A JSON array that may be null.
 template <class T>
 using List = std::optional<std::vector<T>>;

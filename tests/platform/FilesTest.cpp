@@ -216,3 +216,18 @@ TEST(MemoryFilesTest, FileTimeCanBeSet) {
 }
 
 }  // namespace
+
+TEST_F(DiskFilesTest, ScratchFilesAreReplacedAtomicallyWithoutBeingSynced) {
+  DiskFiles scratch(dir.path());
+  const std::string cache = dir / "stateCache.json";
+  ScopedLogCapture log;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(scratch.WriteAllText(cache, "state " + std::to_string(i)));
+  EXPECT_EQ(scratch.ReadAllText(cache), "state 2");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"stateCache.json"}));
+  {
+    FileSizeLimit full(64 * 1024);
+    EXPECT_FALSE(scratch.WriteAllText(cache, std::string(1024 * 1024, 'n')));
+  }
+  EXPECT_EQ(scratch.ReadAllText(cache), "state 2");
+  EXPECT_EQ(log->Count(LogLevel::Error), 1u);
+}

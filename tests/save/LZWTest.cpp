@@ -38,7 +38,8 @@ Bytes Random(std::size_t size, std::uint32_t seed) {
 // A save-like text: JSON of a state with Russian and English texts, as the save manager hands it over.
 Bytes SaveLikeText(int events) {
   std::u16string json = u"{\"state\":{\"id\":\"p-1842\",\"money\":320,\"karma\":15,\"firstNameCode\":\"Игорь\",";
-  json += u"\"lastNameCode\":\"Sokolov\",\"status\":\"alive\",\"variables\":{\"debt\":0,\"informer\":1}},\"letterData\":[";
+  json +=
+      u"\"lastNameCode\":\"Sokolov\",\"status\":\"alive\",\"variables\":{\"debt\":0,\"informer\":1}},\"letterData\":[";
   for (int i = 0; i < events; ++i) {
     if (i) json += u",";
     json += u"{\"descriptionCode\":\"Письмо " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) +
@@ -106,7 +107,8 @@ std::vector<Sample> Samples() {
       {"long run of one byte", Bytes(100000, 0x20)},
       // Long and varied enough that the dictionary fills and both sides go on with it unchanged.
       {"random, dictionary full", Random(200000, 7)},
-      {"text after a full dictionary", [] {
+      {"text after a full dictionary",
+       [] {
          Bytes mixed = Random(60000, 11);
          Bytes text = SaveLikeText(200);
          mixed.insert(mixed.end(), text.begin(), text.end());
@@ -196,6 +198,9 @@ TEST(LZWDamaged, CodesBeyondTheDictionaryAreRefused) {
       {"far past the newest entry", {97, 98, 99, 9000, 16383, 0}, std::nullopt},
       // Would follow entries that were never made; left unchecked such a chain can loop.
       {"chain through unmade entries", {97, 97, 16382, 16382, 16382, 16383, 0}, std::nullopt},
+      // Taken as a repeat entry, 257 would become (257, a): a prefix cycle that the decode stack's guard
+      // would have to stop. Refused before any entry is made from it.
+      {"prefix cycle", {97, 257, 256, 257, 16383, 0}, std::nullopt},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

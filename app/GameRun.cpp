@@ -1,0 +1,51 @@
+#include "app/GameRun.h"
+
+#include <iostream>
+
+#include "app/autoplay/AutoplayBot.h"
+#include "platform/engine/Engine.h"
+#include "platform/http/FakeHttp.h"
+#include "platform/log/Log.h"
+#include "platform/services/DesktopServices.h"
+#include "platform/services/Services.h"
+
+GameRun::GameRun() = default;
+
+GameRun::~GameRun() {
+  if (errors_) LogCapture::Detach(errors_);
+  // The client goes first: its kept-alive connections close, so the in-process server stops at once.
+  Services::InstallHttp(std::make_shared<FakeHttp>());
+  server_.Close();
+}
+
+std::optional<std::string> GameRun::Prepare(const RunOptions& options, Engine& engine) {
+  DesktopServicesOptions services;
+  if (!options.dataDir.empty()) services.dataDir = options.dataDir;
+  if (!options.configFile.empty()) services.configFile = options.configFile;
+  services.developmentEnvironment = options.dev;
+  services.openUrls = !options.headless;
+  if (auto error = InstallDesktopServices(services)) return error;
+
+  const std::uint64_t seed = options.seed != 0 ? static_cast<std::uint64_t>(options.seed) : 1;
+  if (auto error = server_.Open(options.server, Services::Paths().persistentDataPath(), seed, options.dev)) return error;
+  engine.AddPump(&Services::HttpPump());
+
+  if (options.autoplayTurns > 0) {
+    errors_ = LogCapture::Attach();
+    GameObject* object = GameObject::Create("Autoplay");
+    object->SetActive(false);
+    bot_ = object->AddComponent<AutoplayBot>();
+    bot_->targetTurns = options.autoplayTurns;
+    bot_->seed = seed;
+    object->SetActive(true);
+  }
+  return std::nullopt;
+}
+
+int GameRun::Finish(int frontEndStatus) {
+  if (!bot_) return frontEndStatus;
+  std::vector<std::string> errors = errors_ ? errors_->Texts(LogLevel::Error) : std::vector<std::string>{};
+  std::cout << bot_->Summary(errors) << std::endl;
+  const bool failed = !errors.empty() || bot_->wedged() || !bot_->done();
+  return failed ? 1 : frontEndStatus;
+}

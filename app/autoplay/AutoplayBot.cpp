@@ -1,0 +1,133 @@
+#include "app/autoplay/AutoplayBot.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Selectable.h"
+#include "story/state/DataManager.h"
+
+namespace {
+
+// Controls are recognised by the names the scenes give their objects. Earlier groups win; inside a
+// group the bot picks at random.
+const std::array<std::vector<std::string_view>, 6> kPreferred = {{
+    {"NewLife", "ToMenu"},
+    {"Start", "Play", "OpenGame"},
+    {"Continue", "Prize", "Close", "Ok", "Skip"},
+    {"Variant", "LuckPay", "LuckDecline"},
+    {"Forward"},
+    {"DialogA", "DialogB"},
+}};
+// Never pressed: they leave the game or change settings.
+const std::vector<std::string_view> kAvoided = {"Settings", "Reset", "Language", "Share", "Rate", "Quit",
+                                                "Shop",     "Store", "Ad",       "Leaderboard", "Achievements"};
+
+bool NameHas(const std::string& name, std::string_view part) { return name.find(part) != std::string::npos; }
+
+bool Avoided(const std::string& name) {
+  return std::any_of(kAvoided.begin(), kAvoided.end(), [&](std::string_view part) { return NameHas(name, part); });
+}
+
+}  // namespace
+
+void AutoplayBot::Awake() {
+  random_.seed(seed);
+  wallStart_ = std::chrono::steady_clock::now();
+  GameObject::DontDestroyOnLoad(gameObject());
+}
+
+void AutoplayBot::Update() {
+  Observe();
+  if (done() || wedged_) return;
+  if (Time::time() - lastProgress_ > wedgedAfterSeconds) {
+    wedged_ = true;
+    std::string last;
+    for (std::size_t i = pressed_.size() > 8 ? pressed_.size() - 8 : 0; i < pressed_.size(); ++i) last += " " + pressed_[i];
+    Log::Error("Autoplay: no progress for " + std::to_string(static_cast<int>(wedgedAfterSeconds)) +
+               " simulated seconds; last pressed:" + last);
+    Application::Quit();
+    return;
+  }
+  if (Time::time() < nextThink_) return;
+  nextThink_ = Time::time() + thinkSeconds;
+  Press();
+}
+
+void AutoplayBot::Observe() {
+  const State& answered = DataManager::newState;
+  // Every answered variant replaces the state after the answer, and its step moves on (or starts
+  // again in a new game): one change, one turn.
+  if (answered.step != lastStep_) {
+    if (lastStep_ >= 0) {
+      ++turns_;
+      lastProgress_ = Time::time();
+      if (done()) Application::Quit();
+    }
+    lastStep_ = answered.step;
+  }
+  // A new game also counts as progress: the menu and the loading take time of their own.
+  const std::string status = DataManager::state.status.value_or("");
+  if (status != lastStatus_) {
+    if ((status == "dead" || status == "free") && !lastStatus_.empty()) {
+      const State& s = DataManager::state;
+      games_.push_back({s.crime ? s.crime->category.value_or("") : "", status, s.termCounter, s.step});
+    }
+    lastStatus_ = status;
+    lastProgress_ = Time::time();
+  }
+}
+
+void AutoplayBot::Press() {
+  const auto controls = EventSystem::VisibleControls();
+  if (controls.empty()) return;
+  std::vector<const EventSystem::Control*> choice;
+  for (const auto& group : kPreferred) {
+    for (const auto& control : controls) {
+      const std::string& name = control.control->gameObject()->name;
+      if (Avoided(name)) continue;
+      if (std::any_of(group.begin(), group.end(), [&](std::string_view part) { return NameHas(name, part); })) {
+        choice.push_back(&control);
+      }
+    }
+    if (!choice.empty()) break;
+  }
+  if (choice.empty()) {
+    for (const auto& control : controls) {
+      if (!Avoided(control.control->gameObject()->name)) choice.push_back(&control);
+    }
+  }
+  if (choice.empty()) return;
+  const auto* picked = choice[std::uniform_int_distribution<std::size_t>(0, choice.size() - 1)(random_)];
+  pressed_.push_back(picked->control->gameObject()->name);
+  EventSystem::Tap(picked->rect.center());
+}
+
+std::string AutoplayBot::Summary(const std::vector<std::string>& errors) const {
+  nlohmann::ordered_json summary;
+  summary["turns"] = turns_;
+  summary["games"] = nlohmann::ordered_json::array();
+  for (const Game& game : games_) {
+    summary["games"].push_back(
+        {{"category", game.category}, {"status", game.status}, {"months", game.months}, {"steps", game.steps}});
+  }
+  const State& s = DataManager::state;
+  summary["final_state"] = {{"status", s.status.value_or("")},
+                            {"category", s.crime ? s.crime->category.value_or("") : ""},
+                            {"step", s.step},
+                            {"term", s.term},
+                            {"termCounter", s.termCounter},
+                            {"money", s.money},
+                            {"karma", s.karma},
+                            {"rank", s.rank}};
+  summary["errors"] = errors;
+  summary["simulated_seconds"] = Time::time();
+  summary["wall_seconds"] =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+  return summary.dump();
+}

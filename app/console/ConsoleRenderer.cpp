@@ -1,0 +1,219 @@
+#include "app/console/ConsoleRenderer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "presentation/TypingSkip.h"
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// A label on one line: line breaks and runs of spaces become single spaces.
+std::string OneLine(std::string_view text) {
+  std::string out;
+  bool space = false;
+  for (char c : text) {
+    if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out.push_back(' ');
+    space = false;
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Whether the text belongs to a control (its label, a field's text or placeholder): shown with it.
+bool OnControl(const Text& text) {
+  for (const GameObject* at = text.gameObject(); at; at = at->parent()) {
+    if (at->GetComponent<Selectable>()) return true;
+  }
+  return false;
+}
+
+std::string Describe(const EventSystem::Control& c) {
+  const std::string label = OneLine(c.label.empty() ? c.control->gameObject()->name : c.label);
+  if (const auto* toggle = dynamic_cast<const Toggle*>(c.control)) {
+    return fmt::format("{} {}", toggle->isOn() ? "[x]" : "[ ]", label);
+  }
+  if (const auto* slider = dynamic_cast<const Slider*>(c.control)) {
+    return fmt::format("{}: {}%", label, static_cast<int>(std::lround(slider->normalizedValue() * 100)));
+  }
+  if (const auto* field = dynamic_cast<const InputField*>(c.control)) {
+    const std::string shown = field->text().empty() ? "" : OneLine(field->text());
+    if (field->isFocused()) return fmt::format("✎ {}_  (typing)", shown);
+    if (shown.empty()) {
+      const auto* hint = dynamic_cast<const Text*>(field->placeholder.get());
+      return fmt::format("✎ ({})", hint && !hint->text.empty() ? OneLine(hint->text) : field->gameObject()->name);
+    }
+    return fmt::format("✎ {}", shown);
+  }
+  return label;
+}
+
+}  // namespace
+
+std::string ConsoleRenderer::HelpText() {
+  return "Type a control's number and Enter to press it (a slider takes a value: \"3 40\" for 40%; an input field "
+         "takes its text: \"4 Mama\"). While a field is being typed in, a line is its text. An empty line shows "
+         "typed-out texts whole. q quits.";
+}
+
+std::string ConsoleRenderer::Compose(bool commit) {
+  std::string out;
+  for (const Text* text : EventSystem::VisibleTexts()) {
+    if (OnControl(*text)) continue;
+    out += text->text;
+    out += '\n';
+  }
+  std::vector<Numbered> numbered;
+  for (const EventSystem::Control& c : EventSystem::VisibleControls(true)) {
+    if (!c.interactable) {
+      out += fmt::format("  [-] {}\n", Describe(c));
+      continue;
+    }
+    numbered.push_back({c.control, nullptr, c.label});
+    out += fmt::format("  [{}] {}\n", numbered.size(), Describe(c));
+  }
+  for (const Canvas::Drawn& drawn : Canvas::DrawList()) {
+    auto* scroll = drawn.object->GetComponent<ScrollRect>();
+    if (!scroll || !scroll->enabled() || !scroll->content || !drawn.rectTransform) continue;
+    const Rect view = (scroll->viewport ? scroll->viewport->WorldRect() : drawn.worldRect);
+    const Rect content = scroll->content->WorldRect();
+    const bool tall = scroll->vertical && content.height > view.height + 0.5f;
+    const bool wide = scroll->horizontal && content.width > view.width + 0.5f;
+    Rect shown = drawn.clip ? drawn.worldRect.Intersection(*drawn.clip) : drawn.worldRect;
+    shown = shown.Intersection(Screen::canvasRect());
+    if ((!tall && !wide) || shown.width <= 0 || shown.height <= 0) continue;
+    // How far through the list the view is: 0% at its start (top, or left).
+    const Vector2 at = scroll->normalizedPosition();
+    const int percent = static_cast<int>(std::lround((tall ? 1 - at.y : at.x) * 100));
+    numbered.push_back({nullptr, scroll, drawn.object->name});
+    out += fmt::format("  [{0}] {1} list, {2}% through (\"{0}\" scrolls on, \"{0} -\" back)\n", numbered.size(),
+                       tall ? "↕" : "↔", percent);
+  }
+  if (commit) numbered_ = std::move(numbered);
+  return out;
+}
+
+ConsoleRenderer::Result ConsoleRenderer::Scroll(ScrollRect& scroll, std::string_view argument) {
+  const bool back = argument == "-" || argument == "up" || argument == "back";
+  if (!back && !argument.empty() && argument != "+" && argument != "down" && argument != "on") {
+    return {Outcome::Refused, "A list scrolls on with its number, or back with the number and \"-\"."};
+  }
+  const Rect view = scroll.viewport ? scroll.viewport->WorldRect() : scroll.GetComponent<RectTransform>()->WorldRect();
+  // Most of a view at a time, so that a line of the last view stays in sight.
+  const float sign = back ? -1.0f : 1.0f;
+  if (scroll.vertical) {
+    scroll.ScrollBy({0, sign * view.height * 0.8f});
+  } else {
+    scroll.ScrollBy({-sign * view.width * 0.8f, 0});
+  }
+  return {Outcome::Pressed, {}};
+}
+
+ConsoleRenderer::Result ConsoleRenderer::HandleLine(std::string_view rawLine) {
+  if (InputField* field = EventSystem::focused()) {
+    // Whatever is typed while a field is focused is its text; an empty line keeps the text.
+    const std::string_view text = Trim(rawLine);
+    if (text.empty()) {
+      field->DeactivateInputField();
+      return {Outcome::Typed, {}};
+    }
+    if (field->lineType == InputField::LineType::MultiLine) {
+      // Each line adds a line to the text, until an empty one ends the edit.
+      field->SetCaretPosition(static_cast<int>(field->text().size()));
+      if (!field->text().empty()) field->InsertText("\n");
+      field->InsertText(text);
+      return {Outcome::Typed, {}};
+    }
+    return Fill(*field, text);
+  }
+
+  const std::string_view line = Trim(rawLine);
+  if (line.empty()) {
+    TypingSkip::Request();
+    return {Outcome::Skip, {}};
+  }
+  if (line == "q" || line == "quit" || line == "exit") return {Outcome::Quit, {}};
+  if (line == "?" || line == "h" || line == "help") return {Outcome::Help, HelpText()};
+
+  size_t number = 0;
+  const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), number);
+  if (error == std::errc() && (end == line.data() + line.size() || *end == ' ')) {
+    return Press(number, Trim(line.substr(static_cast<size_t>(end - line.data()))));
+  }
+  // Text with no field focused goes to the first field on the screen, if there is one.
+  for (const Numbered& entry : numbered_) {
+    if (auto* field = dynamic_cast<InputField*>(entry.control.get()); field && field->IsInteractable()) {
+      field->ActivateInputField();
+      return Fill(*field, line);
+    }
+  }
+  return {Outcome::Refused, "Type a number from the list (or ? for help)."};
+}
+
+ConsoleRenderer::Result ConsoleRenderer::Press(size_t number, std::string_view argument) {
+  if (number == 0 || number > numbered_.size()) {
+    return {Outcome::Refused, numbered_.empty() ? "There is nothing to press now."
+                                                : fmt::format("Type a number from 1 to {}.", numbered_.size())};
+  }
+  if (numbered_[number - 1].scroll) {
+    ScrollRect* scroll = numbered_[number - 1].scroll.get();
+    if (!scroll || !scroll->isActiveAndEnabled()) return {Outcome::Refused, "That list is not there any more."};
+    return Scroll(*scroll, argument);
+  }
+  Selectable* control = numbered_[number - 1].control.get();
+  // The screen may have changed since it was shown: press only what can still be reached.
+  const std::vector<EventSystem::Control> now = EventSystem::VisibleControls();
+  const auto it =
+      std::find_if(now.begin(), now.end(), [&](const EventSystem::Control& c) { return c.control == control; });
+  if (!control || it == now.end()) return {Outcome::Refused, "That control is not there any more."};
+
+  if (auto* slider = dynamic_cast<Slider*>(control)) {
+    float percent = 0;
+    const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), percent);
+    if (argument.empty() || error != std::errc() || end != argument.data() + argument.size() || percent < 0 ||
+        percent > 100) {
+      return {Outcome::Refused, fmt::format("Give the slider a value from 0 to 100: \"{} 50\".", number)};
+    }
+    slider->SetNormalizedValue(percent / 100);
+    return {Outcome::Pressed, {}};
+  }
+  // A tap on the middle of what shows, as a finger would.
+  EventSystem::Tap(it->rect.center());
+  if (auto* field = dynamic_cast<InputField*>(control)) {
+    if (!argument.empty()) {
+      if (!field->isFocused()) field->ActivateInputField();
+      return Fill(*field, argument);
+    }
+    return {Outcome::Pressed, field->isFocused() ? "Type the text and Enter." : ""};
+  }
+  return {Outcome::Pressed, {}};
+}
+
+ConsoleRenderer::Result ConsoleRenderer::Fill(InputField& field, std::string_view text) {
+  if (!field.isFocused()) return {Outcome::Refused, "The field cannot be typed in now."};
+  field.SetText("");
+  field.InsertText(text);
+  // Enter ends a one-line edit, as on a keyboard; a multi-line field keeps the focus for more lines.
+  if (field.lineType == InputField::LineType::SingleLine) field.SendKey(InputField::Key::Enter);
+  return {Outcome::Typed, {}};
+}

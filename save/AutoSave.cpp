@@ -1,0 +1,12 @@
+#include "save/AutoSave.h"
+
+#include "platform/engine/GameObject.h"
+#include "save/SaveManager.h"
+
+void AutoSave::Awake() { GameObject::DontDestroyOnLoad(gameObject()); }
+
+void AutoSave::OnApplicationPause(bool paused) {
+  if (paused) SaveManager::Save(true);
+}
+
+void AutoSave::OnApplicationQuit() { SaveManager::Save(true); }

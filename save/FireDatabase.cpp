@@ -1,0 +1,121 @@
+#include "save/FireDatabase.h"
+
+#include <utility>
+
+#include "platform/log/Log.h"
+#include "platform/services/Services.h"
+#include "save/Raw.h"
+
+namespace {
+
+// Percent-encodes everything but the unreserved characters (and, in a path, the slash).
+std::string Escape(std::string_view text, bool keepSlash) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '_' || c == '.' || c == '~' || (keepSlash && c == '/');
+    if (plain) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string Failure(const HttpResponse& response) {
+  if (response.result == HttpResult::ConnectionError) return "cloud database unreachable: " + response.error;
+  std::string text = "cloud database answered " + std::to_string(response.status);
+  // The database explains itself as {"error": "..."}; a short body is worth showing, never the token.
+  if (!response.body.empty() && response.body.size() < 300) text += ": " + response.body;
+  return Log::Redact(text);
+}
+
+}  // namespace
+
+FireDatabase::FireDatabase() {
+  std::string url = Services::GetSettings().GetString("cloud.database_url");
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  if (!url.empty()) fb = CloudDatabase{std::move(url), CloudAuth::DefaultInstance()};
+}
+
+std::optional<std::string> FireDatabase::NodeUrl(const std::string& node) const {
+  // Empty or dot segments would address some other node than the one named: "Saves/" before anyone
+  // has signed in would be the parent of every player's save.
+  for (std::size_t start = 0; start <= node.size();) {
+    const std::size_t end = std::min(node.find('/', start), node.size());
+    const std::string_view segment(node.data() + start, end - start);
+    if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
+    start = end + 1;
+  }
+  std::string url = fb->url + "/" + Escape(node, true) + ".json";
+  if (fb->auth) {
+    if (const auto user = fb->auth->CurrentUser()) url += "?auth=" + Escape(user->idToken, false);
+  }
+  return url;
+}
+
+Task<> FireDatabase::PostJson(const std::string& endnode, const std::string& json) {
+  if (!fb) return Task<>::FromError("no cloud database is configured (cloud.database_url)");
+  const auto url = NodeUrl(endnode);
+  if (!url) return Task<>::FromError("not a database node: \"" + endnode + "\"");
+  Task<> result;
+  HttpRequest request{HttpMethod::Put, *url, {{"Content-Type", "application/json"}}, json, kRequestTimeout};
+  Services::Http().Send(std::move(request), [result, endnode](const HttpResponse& response) {
+    if (!response.Ok()) return result.SetError(Failure(response));
+    Log::Info("Posted data on " + endnode);
+    result.SetResult({});
+  });
+  return result;
+}
+
+Task<> FireDatabase::PostDataRaw(const std::string& endnode, const std::string& data) {
+  return PostData(endnode, Raw(data));
+}
+
+Task<std::optional<std::string>> FireDatabase::Read(const std::string& node) {
+  using Answer = Task<std::optional<std::string>>;
+  if (!fb) return Answer::FromError("no cloud database is configured (cloud.database_url)");
+  const auto url = NodeUrl(node);
+  if (!url) return Answer::FromError("not a database node: \"" + node + "\"");
+  Answer result;
+  HttpRequest request{HttpMethod::Get, *url, {}, {}, kRequestTimeout};
+  Services::Http().Send(std::move(request), [result](const HttpResponse& response) {
+    if (!response.Ok()) return result.SetError(Failure(response));
+    // An empty node reads as JSON null.
+    std::string_view body = response.body;
+    while (!body.empty() && (body.back() == '\n' || body.back() == ' ' || body.back() == '\r')) body.remove_suffix(1);
+    if (body == "null") return result.SetResult(std::nullopt);
+    result.SetResult(response.body);
+  });
+  return result;
+}
+
+Task<std::optional<std::string>> FireDatabase::GetJson(const std::string& endNode) {
+  if (!fb) return Task<std::optional<std::string>>::FromResult(std::nullopt);
+  return Read(endNode);
+}
+
+Task<std::optional<std::string>> FireDatabase::GetRawData(const std::string& endNode) {
+  Task<std::optional<std::string>> result;
+  GetData<Raw>(endNode).ContinueWith([result](const Task<std::optional<Raw>>& read) {
+    if (read.IsFaulted()) return result.SetError(read.Error());
+    if (!read.Result() || !read.Result()->data) return result.SetResult(std::nullopt);
+    result.SetResult(*read.Result()->data);
+  });
+  return result;
+}
+
+Task<bool> FireDatabase::HasData(const std::string& endNode) {
+  Task<bool> result;
+  Read(endNode).ContinueWith([result](const Task<std::optional<std::string>>& read) {
+    if (read.IsFaulted()) return result.SetError(read.Error());
+    result.SetResult(read.Result().has_value());
+  });
+  return result;
+}

@@ -1,0 +1,239 @@
+#include "scenes/GameWidgets.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RectMask2D.h"
+#include "startup/LocalizationText.h"
+#include "turn/Profile.h"
+#include "turn/ResultItem.h"
+#include "turn/StarsSlider.h"
+
+namespace kit {
+
+namespace {
+
+constexpr float kStarGap = 10;
+
+std::vector<Ref<GameObject>> StarRow(GameObject* row, Color color, HorizontalLayoutGroup*& layout) {
+  layout = row->AddComponent<HorizontalLayoutGroup>();
+  layout->spacing = kStarGap;
+  layout->childControlWidth = layout->childControlHeight = true;
+  layout->childForceExpandWidth = layout->childForceExpandHeight = true;
+  std::vector<Ref<GameObject>> stars;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* star = GameObject::Create("Star" + std::to_string(i + 1), row);
+    RectTransform::Ensure(star);
+    Image* image = star->AddComponent<Image>();
+    image->color = color;
+    image->raycastTarget = false;
+    stars.emplace_back(star);
+  }
+  return stars;
+}
+
+}  // namespace
+
+StarsSlider* StarBar(GameObject* parent, std::string name, const Place& place, Color color) {
+  GameObject* bar = Node(parent, std::move(name), place);
+  auto* slider = bar->AddComponent<StarsSlider>();
+  slider->self = RectTransform::Ensure(bar);
+  slider->spacing = kStarGap;
+
+  HorizontalLayoutGroup* layout = nullptr;
+  slider->bgStars = StarRow(Fill(bar, "Empty"), Palette::panelLight, layout);
+  slider->horizontals.emplace_back(layout);
+
+  // The clip grows from the left edge; the filled row inside it keeps the bar's whole width.
+  GameObject* mask = GameObject::Create("Mask", bar);
+  RectTransform* maskRect = RectTransform::Ensure(mask);
+  maskRect->anchorMin = {0, 0};
+  maskRect->anchorMax = {0, 1};
+  maskRect->pivot = {0, 0.5f};
+  maskRect->sizeDelta = {0, 0};
+  mask->AddComponent<RectMask2D>();
+  slider->mask = maskRect;
+
+  GameObject* active = GameObject::Create("Filled", mask);
+  RectTransform* activeRect = RectTransform::Ensure(active);
+  activeRect->anchorMin = {0, 0};
+  activeRect->anchorMax = {0, 1};
+  activeRect->pivot = {0, 0.5f};
+  activeRect->sizeDelta = {place.size.x, 0};
+  slider->active = activeRect;
+  slider->activeStars = StarRow(active, color, layout);
+  slider->horizontals.emplace_back(layout);
+  return slider;
+}
+
+Profile* ProfileCard(GameObject* parent, std::string name, const Place& place, bool cellmate) {
+  Image* card = Panel(parent, std::move(name), place, Palette::panel);
+  GameObject* root = card->gameObject();
+  auto* profile = root->AddComponent<Profile>();
+  const float width = place.size.x - 80;
+
+  profile->name = Label(root, "Name", "", Place::Top(-36, width, 70), 50, TextAnchor::MiddleLeft, Palette::accent);
+  profile->nickName =
+      Label(root, "NickName", "", Place::Top(-104, width, 50), 36, TextAnchor::MiddleLeft, Palette::textDim);
+  profile->status = Label(root, "Rank", "", Place::Top(-104, width, 50), 36, TextAnchor::MiddleRight, Palette::cold);
+  if (!cellmate) {
+    profile->age = Label(root, "Age", "", Place::Top(-160, width, 50), 36, TextAnchor::MiddleLeft);
+  }
+  profile->description =
+      Label(root, "Description", "", Place::Top(cellmate ? -160 : -216, width, 210), 34, TextAnchor::UpperLeft);
+  profile->alt_description =
+      Label(root, "Perk", "", Place::Top(cellmate ? -380 : -430, width, 90), 34, TextAnchor::UpperLeft, Palette::good);
+
+  GameObject* informer = Node(root, "Informer", {{1, 1}, {-40, -36}, {170, 54}, {1, 1}});
+  informer->AddComponent<Image>()->color = Palette::bad;
+  FillLabel(informer, "Label", "", 28, TextAnchor::MiddleCenter, 4)
+      ->gameObject()
+      ->AddComponent<LocalizationText>()
+      ->key = "badge_informer";
+  informer->SetActive(false);
+  profile->informer = informer;
+  GameObject* debt = Node(root, "Debt", {{1, 1}, {-220, -36}, {150, 54}, {1, 1}});
+  debt->AddComponent<Image>()->color = Palette::accentDark;
+  FillLabel(debt, "Label", "", 28, TextAnchor::MiddleCenter, 4)->gameObject()->AddComponent<LocalizationText>()->key =
+      "badge_debt";
+  debt->SetActive(false);
+  profile->debt = debt;
+
+  if (!cellmate) {
+    for (int i = 0; i < 3; ++i) {
+      const float y = -540 - i * 72.0f;
+      profile->statsLabels.emplace_back(Label(root, "StatLabel" + std::to_string(i), "",
+                                              {{0, 1}, {40, y}, {300, 60}, {0, 1}}, 34, TextAnchor::MiddleLeft));
+      profile->stats.emplace_back(StarBar(root, "Stat" + std::to_string(i), {{1, 1}, {-40, y}, {420, 60}, {1, 1}}));
+    }
+  }
+  return profile;
+}
+
+Slider* ValueBar(GameObject* parent, std::string name, const Place& place, Color fill) {
+  Image* track = Panel(parent, std::move(name), place, Palette::panelLight);
+  track->raycastTarget = false;
+  GameObject* bar = track->gameObject();
+  auto* slider = bar->AddComponent<Slider>();
+  slider->interactable = false;
+  GameObject* area = Fill(bar, "FillArea", 4);
+  GameObject* filled = Fill(area, "Fill");
+  Image* image = filled->AddComponent<Image>();
+  image->color = fill;
+  image->raycastTarget = false;
+  slider->fillRect = RectTransform::Ensure(filled);
+  return slider;
+}
+
+LocalizationText* LocalLabel(GameObject* parent, std::string name, std::string key, const Place& place, int fontSize,
+                             TextAnchor alignment, Color color) {
+  Text* label = Label(parent, std::move(name), "", place, fontSize, alignment, color);
+  auto* localized = label->gameObject()->AddComponent<LocalizationText>();
+  localized->key = std::move(key);
+  return localized;
+}
+
+namespace {
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0xFFFFFFFFu) {
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc;
+}
+
+void PutBig(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void Chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+  PutBig(out, static_cast<std::uint32_t>(data.size()));
+  std::vector<std::uint8_t> typed(type, type + 4);
+  typed.insert(typed.end(), data.begin(), data.end());
+  out.insert(out.end(), typed.begin(), typed.end());
+  PutBig(out, Crc32(typed.data(), typed.size()) ^ 0xFFFFFFFFu);
+}
+
+std::uint8_t Channel(float value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+}  // namespace
+
+std::shared_ptr<Sprite> SolidSprite(Color color, std::string name) {
+  // One RGBA pixel behind a filter byte, in a stored (uncompressed) zlib block.
+  const std::array<std::uint8_t, 5> row = {0, Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t byte : row) {
+    a = (a + byte) % 65521u;
+    b = (b + a) % 65521u;
+  }
+  std::vector<std::uint8_t> idat = {0x78, 0x01, 0x01, 0x05, 0x00, 0xFA, 0xFF};
+  idat.insert(idat.end(), row.begin(), row.end());
+  PutBig(idat, (b << 16) | a);
+
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<std::uint8_t> header;
+  PutBig(header, 1);
+  PutBig(header, 1);
+  header.insert(header.end(), {8, 6, 0, 0, 0});
+  Chunk(png, "IHDR", header);
+  Chunk(png, "IDAT", idat);
+  Chunk(png, "IEND", {});
+
+  auto texture = std::make_shared<Texture>();
+  texture->name = name;
+  texture->width = texture->height = 1;
+  texture->png = std::move(png);
+  return Sprite::Create(std::move(texture), std::move(name));
+}
+
+Animator* FadeStates(GameObject* object, FadeLengths lengths, WhenGone whenGone) {
+  if (!object->GetComponent<CanvasGroup>()) object->AddComponent<CanvasGroup>();
+  auto* animator = object->AddComponent<Animator>();
+  animator->AddState("Enable", lengths.in);
+  animator->AddState("Shown", 0, true);
+  animator->AddState("Disable", lengths.out);
+  animator->AddState("Gone", 0, true);
+  animator->AddTransition("Enable", "Shown").WithExitTime(1);
+  animator->AddTransition("Disable", "Gone").WithExitTime(1);
+  object->AddComponent<StateFade>()->whenGone = whenGone;
+  return animator;
+}
+
+void StateFade::LateUpdate() {
+  auto* animator = GetComponent<Animator>();
+  auto* group = GetComponent<CanvasGroup>();
+  if (!animator || !group) return;
+  const std::string state = animator->currentStateName();
+  const float t = std::clamp(animator->normalizedTime(), 0.0f, 1.0f);
+  if (state == "Enable") {
+    group->alpha = t;
+    group->blocksRaycasts = true;
+  } else if (state == "Shown") {
+    group->alpha = 1;
+    group->blocksRaycasts = true;
+  } else if (state == "Disable") {
+    group->alpha = 1 - t;
+    group->blocksRaycasts = false;
+  } else if (state == "Gone") {
+    group->alpha = 0;
+    group->blocksRaycasts = false;
+  }
+  if (state != "Gone") {
+    goneHandled_ = false;
+    return;
+  }
+  if (goneHandled_) return;
+  goneHandled_ = true;
+  if (whenGone == WhenGone::SwitchOff) {
+    gameObject()->SetActive(false);
+  } else if (whenGone == WhenGone::DisactivateRow) {
+    if (auto* row = GetComponent<ResultItem>()) row->Disactivate();
+  }
+}
+
+}  // namespace kit

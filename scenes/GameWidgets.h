@@ -1,0 +1,65 @@
+// Pieces that more than one scene shows: the five-place star bar and the character card, and the
+// small parts the game scene is made of: value bars, localized labels, one-colour pictures and the
+// state machines that bring a widget in and take it out.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/anim/Animator.h"
+#include "platform/graphics/Texture.h"
+#include "platform/ui/Slider.h"
+#include "scenes/SceneKit.h"
+
+class CanvasGroup;
+class LocalizationText;
+class Profile;
+class StarsSlider;
+
+namespace kit {
+
+StarsSlider* StarBar(GameObject* parent, std::string name, const Place& place, Color color = Palette::accent);
+
+// The player's card (three skill bars) or the cellmate's card (a relation line instead).
+Profile* ProfileCard(GameObject* parent, std::string name, const Place& place, bool cellmate);
+
+// A bar that shows a value 0..1 and is not a control (a player cannot drag it).
+Slider* ValueBar(GameObject* parent, std::string name, const Place& place, Color fill = Palette::accent);
+
+// A label whose text is the localization of `key`, following language switches.
+LocalizationText* LocalLabel(GameObject* parent, std::string name, std::string key, const Place& place,
+                             int fontSize = 40, TextAnchor alignment = TextAnchor::MiddleCenter,
+                             Color color = Palette::text);
+
+// A one-pixel picture of one colour, for icons that have no drawing of their own (a renderer
+// stretches it over the widget).
+std::shared_ptr<Sprite> SolidSprite(Color color, std::string name);
+
+// The states every piece of the game scene comes in and goes out by: "Enable" (the default, so
+// switching the object on brings it in) fading a CanvasGroup from 0 to 1, then "Shown"; "Disable"
+// fading it out without catching taps, then "Gone". Callers bind the ends of the states.
+struct FadeLengths {
+  float in = 0.3f;
+  float out = 0.3f;
+};
+// What a piece does once it has gone out.
+enum class WhenGone { Stay, SwitchOff, DisactivateRow };
+Animator* FadeStates(GameObject* object, FadeLengths lengths, WhenGone whenGone = WhenGone::Stay);
+
+// Follows the object's own state machine with its own CanvasGroup each frame. It finds both at run
+// time, so a copied piece (an extra result row) fades itself and not the piece it was copied from.
+class StateFade : public Component {
+ public:
+  COMPONENT_CLONE(StateFade)
+
+  WhenGone whenGone = WhenGone::Stay;
+
+ protected:
+  void OnEnable() override { LateUpdate(); }
+  void LateUpdate() override;
+
+ private:
+  bool goneHandled_ = false;
+};
+
+}  // namespace kit

@@ -1,0 +1,4 @@
+// Scene 1, the menu.
+#pragma once
+
+void BuildMenuScene();

@@ -1,0 +1,179 @@
+#include "server/ApiRoutes.h"
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+
+#include "server/HttpReply.h"
+#include "server/ServerContext.h"
+#include "server/StoryRandom.h"
+#include "story/records/Json.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxPageSize = 1000;
+
+std::optional<std::int64_t> ParseNumber(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string StateAnswer(const State& state) {
+  std::string body = R"({"data":)";
+  WriteJson(state, body);
+  body += "}";
+  return body;
+}
+
+// A page of a list: ?pageNum=&size= (defaults 0 and 50); a bad number is a 422.
+template <class T>
+void AnswerPage(const httplib::Request& request, httplib::Response& response, const std::vector<T>& all) {
+  const auto page = request.has_param("pageNum") ? ParseNumber(request.get_param_value("pageNum")) : 0;
+  const auto size = request.has_param("size") ? ParseNumber(request.get_param_value("size")) : 50;
+  if (!page || !size || *page < 0 || *size < 1 || *size > kMaxPageSize) {
+    return HttpReply::Error(response, 422, "pageNum must be 0 or more and size 1 to 1000");
+  }
+  ListAnswer<T> answer;
+  answer.data.emplace();
+  answer.data->content.emplace();
+  const auto first =
+      static_cast<std::size_t>(std::min<std::int64_t>(*page * *size, static_cast<std::int64_t>(all.size())));
+  const auto last = std::min(all.size(), first + static_cast<std::size_t>(*size));
+  answer.data->content->assign(all.begin() + static_cast<std::ptrdiff_t>(first),
+                               all.begin() + static_cast<std::ptrdiff_t>(last));
+  HttpReply::Json(response, WriteJson(answer));
+}
+
+// Loads a stored player, answering 404 when there is none and 500 when his record is damaged.
+std::optional<State> LoadPlayer(ServerContext& context, const std::string& idText, httplib::Response& response) {
+  const auto id = ParseNumber(idText);
+  const auto stored = id ? context.store->Load(*id) : std::nullopt;
+  if (!stored) {
+    HttpReply::Error(response, 404, fmt::format("no player {}", idText));
+    return std::nullopt;
+  }
+  Result<State> state = ReadJson<State>(*stored);
+  if (!state) {
+    HttpReply::Error(response, 500, "the stored player cannot be read");
+    return std::nullopt;
+  }
+  return std::move(state).Value();
+}
+
+std::string IsoTime(fs::file_time_type time) {
+  const auto system = std::chrono::file_clock::to_sys(time);
+  return fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", std::chrono::floor<std::chrono::seconds>(system));
+}
+
+}  // namespace
+
+namespace ApiRoutes {
+
+void Register(httplib::Server& server, ServerContext& context) {
+  server.Get("/players/createstate", [&context](const httplib::Request& request, httplib::Response& response) {
+    if (!context.auth.Check(request, response)) return;
+    const std::string category = request.get_param_value("crimeCategory");
+    if (!context.content.FindCategory(category)) {
+      return HttpReply::Error(response, 400, fmt::format("unknown crime category \"{}\"", category));
+    }
+    State state;
+    const auto id = context.store->Create([&](std::int64_t fresh) {
+      context.rules.NewCharacter(category, std::to_string(fresh), 0, state);
+      return WriteJson(state);
+    });
+    if (!id) return HttpReply::Error(response, 503, "the player store cannot be written");
+    HttpReply::Json(response, StateAnswer(state));
+  });
+
+  server.Get(R"(/players/([^/]+)/state)", [&context](const httplib::Request& request, httplib::Response& response) {
+    if (!context.auth.Check(request, response)) return;
+    if (auto state = LoadPlayer(context, request.matches[1], response)) HttpReply::Json(response, StateAnswer(*state));
+  });
+
+  server.Post("/players/resetstate", [&context](const httplib::Request& request, httplib::Response& response) {
+    if (!context.auth.Check(request, response)) return;
+    const std::string category = request.get_param_value("crimeCategory");
+    if (!context.content.FindCategory(category)) {
+      return HttpReply::Error(response, 400, fmt::format("unknown crime category \"{}\"", category));
+    }
+    Result<State> old = ReadJson<State>(request.body);
+    if (!old) return HttpReply::Error(response, 400, "the posted state cannot be read: " + old.Error());
+    // A new life of a known player keeps his number; a player unknown here gets a fresh one.
+    const std::uint64_t salt = StoryRandom::Hash(
+        fmt::format("{}/{}/{}/{}/{}", old->step, old->termCounter, old->money, old->karma, old->status.value_or("")));
+    State state;
+    const auto knownId = ParseNumber(old->id.value_or(""));
+    if (knownId && context.store->Exists(*knownId)) {
+      context.rules.NewCharacter(category, *old->id, salt, state);
+      if (!context.store->Save(*knownId, WriteJson(state))) {
+        return HttpReply::Error(response, 503, "the player store cannot be written");
+      }
+    } else if (!context.store->Create([&](std::int64_t fresh) {
+                 context.rules.NewCharacter(category, std::to_string(fresh), salt, state);
+                 return WriteJson(state);
+               })) {
+      return HttpReply::Error(response, 503, "the player store cannot be written");
+    }
+    HttpReply::Json(response, StateAnswer(state));
+  });
+
+  server.Get("/quests", [&context](const httplib::Request& request, httplib::Response& response) {
+    if (!context.auth.Check(request, response)) return;
+    std::vector<Quest> quests;
+    for (const auto& def : context.content.quests) quests.push_back(def.quest);
+    AnswerPage(request, response, quests);
+  });
+
+  server.Get("/locations", [&context](const httplib::Request& request, httplib::Response& response) {
+    if (!context.auth.Check(request, response)) return;
+    AnswerPage(request, response, context.content.locations);
+  });
+
+  server.Get("/items/all", [&context](const httplib::Request& request, httplib::Response& response) {
+    if (!context.auth.Check(request, response)) return;
+    ItemsMessage message;
+    message.data.emplace();
+    for (const auto& def : context.content.items) message.data->push_back(def.item);
+    HttpReply::Json(response, WriteJson(message));
+  });
+
+  const auto itemRoute = [&context](bool buy) {
+    return [&context, buy](const httplib::Request& request, httplib::Response& response) {
+      if (!context.auth.Check(request, response)) return;
+      auto state = LoadPlayer(context, request.matches[1], response);
+      if (!state) return;
+      const auto itemId = ParseNumber(request.matches[2].str());
+      if (!itemId) return HttpReply::Error(response, 404, "the item id is not a number");
+      const int item = static_cast<int>(*itemId);
+      if (auto fault = buy ? context.rules.Buy(*state, item) : context.rules.RemoveItem(*state, item)) {
+        return HttpReply::Error(response, fault->status, fault->message);
+      }
+      if (!context.store->Save(*ParseNumber(request.matches[1].str()), WriteJson(*state))) {
+        return HttpReply::Error(response, 503, "the player store cannot be written");
+      }
+      HttpReply::Json(response, StateAnswer(*state));
+    };
+  };
+  server.Get(R"(/players/([^/]+)/buy/([^/]+))", itemRoute(true));
+  server.Get(R"(/players/([^/]+)/removeItem/([^/]+))", itemRoute(false));
+
+  server.Get(R"(/locales/([^/]+)/updated)", [&context](const httplib::Request& request, httplib::Response& response) {
+    if (!context.auth.Check(request, response)) return;
+    const std::string lang = request.matches[1];
+    if (!context.content.packs.contains(lang)) return HttpReply::Error(response, 404, "no pack for that language");
+    std::error_code error;
+    const auto time = fs::last_write_time(fs::path(context.storyDir) / "i18n" / (lang + ".json"), error);
+    if (error) return HttpReply::Error(response, 500, "the pack's date cannot be read");
+    HttpReply::Json(response, fmt::format(R"({{"message":"{}"}})", IsoTime(time)));
+  });
+}
+
+}  // namespace ApiRoutes

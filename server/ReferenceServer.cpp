@@ -1,0 +1,133 @@
+#include "server/ReferenceServer.h"
+
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/log/Log.h"
+#include "server/ApiRoutes.h"
+#include "server/HttpReply.h"
+#include "server/ServerContext.h"
+#include "server/StaticRoutes.h"
+#include "server/StoryRoutes.h"
+
+namespace {
+
+void Configure(httplib::Server& server, const ServerOptions& options) {
+  server.set_tcp_nodelay(true);
+  server.set_payload_max_length(ReferenceServer::kMaxBody);
+  server.set_keep_alive_max_count(1000);
+  server.set_read_timeout(10, 0);
+  server.set_write_timeout(10, 0);
+  const int threads = std::max(1, options.threads);
+  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (response.body.empty()) {
+      HttpReply::Error(response, response.status,
+                       response.status == 413 ? "the body is larger than 1 MB" : "not found");
+    }
+  });
+  server.set_exception_handler([](const httplib::Request& request, httplib::Response& response, std::exception_ptr) {
+    Log::Error(fmt::format("Server fault on {} {}", request.method, request.path));
+    HttpReply::Error(response, 500, "internal error");
+  });
+  if (options.accessLog) {
+    // Method, path and status only: headers (the token) and bodies never reach the log.
+    server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+      Log::Info(fmt::format("{} {} {} {}", request.remote_addr, request.method, request.path, response.status));
+    });
+  }
+}
+
+int Listen(httplib::Server& server, const std::string& host, int port) {
+  if (port == 0) return server.bind_to_any_port(host);
+  return server.bind_to_port(host, port) ? port : -1;
+}
+
+}  // namespace
+
+ReferenceServer::ReferenceServer(ServerOptions options) : options_(std::move(options)) {}
+
+ReferenceServer::~ReferenceServer() { Stop(); }
+
+void ReferenceServer::AddApiRoutes(RouteHook hook) { hooks_.push_back(std::move(hook)); }
+
+const Content* ReferenceServer::StoryContent() const { return context_ ? &context_->content : nullptr; }
+
+std::string ReferenceServer::ApiUrl() const { return fmt::format("http://{}:{}", options_.host, apiPort_); }
+std::string ReferenceServer::StoryUrl() const { return fmt::format("http://{}:{}", options_.host, storyPort_); }
+
+bool ReferenceServer::Running() const { return api_ && api_->is_running(); }
+
+std::string ReferenceServer::Start() {
+  if (context_) return "the server is already started";
+  if (options_.token.empty()) return "no API token is set";
+  Result<Content> content = Content::Load(options_.contentDir + "/story");
+  if (!content) return content.Error();
+  // A missing picture is not fatal (the client shows the item without it), but worth a line.
+  for (const auto& def : content->items) {
+    for (const char* size : {"_small.png", "_large.png"}) {
+      const auto picture = std::filesystem::path(options_.contentDir) / "game-images" / (*def.item.nameCode + size);
+      if (!std::filesystem::exists(picture)) Log::Warning("Item picture missing: " + picture.string());
+    }
+  }
+  std::string storePath;
+  if (!options_.dataDir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options_.dataDir, error);
+    if (error) return fmt::format("cannot create the data folder {}: {}", options_.dataDir, error.message());
+    storePath = (std::filesystem::path(options_.dataDir) / "players.sqlite").string();
+  }
+  auto store = PlayerStore::Open(storePath);
+  if (!store) return store.Error();
+  context_ = std::make_unique<ServerContext>(options_, std::move(content).Value(), std::move(store).Value());
+
+  api_ = std::make_unique<httplib::Server>();
+  Configure(*api_, options_);
+  ApiRoutes::Register(*api_, *context_);
+  StaticRoutes::Register(*api_, *context_);
+  httplib::Server* storyServer = api_.get();
+  if (!options_.port) {
+    story_ = std::make_unique<httplib::Server>();
+    Configure(*story_, options_);
+    storyServer = story_.get();
+  }
+  StoryRoutes::Register(*storyServer, *context_);
+  for (const auto& hook : hooks_) hook(*api_);
+
+  apiPort_ = Listen(*api_, options_.host, options_.port ? *options_.port : options_.apiPort);
+  if (apiPort_ <= 0) {
+    const int wanted = options_.port ? *options_.port : options_.apiPort;
+    Stop();
+    return fmt::format("cannot listen on {}:{}", options_.host, wanted);
+  }
+  storyPort_ = apiPort_;
+  if (story_) {
+    storyPort_ = Listen(*story_, options_.host, options_.storyPort);
+    if (storyPort_ <= 0) {
+      Stop();
+      return fmt::format("cannot listen on {}:{}", options_.host, options_.storyPort);
+    }
+  }
+  threads_.emplace_back([server = api_.get()] { server->listen_after_bind(); });
+  if (story_) threads_.emplace_back([server = story_.get()] { server->listen_after_bind(); });
+  for (int i = 0; i < 500 && !(api_->is_running() && (!story_ || story_->is_running())); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return {};
+}
+
+void ReferenceServer::Stop() {
+  if (api_) api_->stop();
+  if (story_) story_->stop();
+  for (auto& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
+  threads_.clear();
+  story_.reset();
+  api_.reset();
+  if (context_) context_->recorder.Stop();
+  context_.reset();
+}

@@ -1,0 +1,61 @@
+// The reference game server as one object: loads and checks the content, opens the player store,
+// and serves the API server and the story server (on one port or a pair) on background threads.
+// The client starts one in-process; `morvane-server` runs one standalone; tests start their own.
+// The pack store, the content server, the world time and the remote values are on the API server.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/ServerOptions.h"
+
+namespace httplib {
+class Server;
+}  // namespace httplib
+struct ServerContext;
+class Content;
+
+class ReferenceServer {
+ public:
+  // Extra routes for the API server (the cloud stand-ins); they run after the server's own routes
+  // are registered and before it listens.
+  using RouteHook = std::function<void(httplib::Server& api)>;
+
+  static constexpr std::size_t kMaxBody = 1 << 20;
+
+  explicit ReferenceServer(ServerOptions options);
+  ~ReferenceServer();
+  ReferenceServer(const ReferenceServer&) = delete;
+  ReferenceServer& operator=(const ReferenceServer&) = delete;
+
+  // Only before Start.
+  void AddApiRoutes(RouteHook hook);
+
+  // Loads everything and starts listening. Empty on success, else what went wrong (bad content,
+  // a port in use, an unwritable data folder).
+  std::string Start();
+  // Stops both servers and joins their threads; safe to call twice.
+  void Stop();
+  bool Running() const;
+
+  int ApiPort() const { return apiPort_; }
+  int StoryPort() const { return storyPort_; }
+  std::string ApiUrl() const;
+  std::string StoryUrl() const;
+  const ServerOptions& Options() const { return options_; }
+  // Null before Start.
+  const Content* StoryContent() const;
+
+ private:
+  ServerOptions options_;
+  std::vector<RouteHook> hooks_;
+  std::unique_ptr<ServerContext> context_;
+  std::unique_ptr<httplib::Server> api_;
+  std::unique_ptr<httplib::Server> story_;  // null when everything shares one port
+  std::vector<std::thread> threads_;
+  int apiPort_ = 0;
+  int storyPort_ = 0;
+};

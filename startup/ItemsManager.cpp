@@ -1,0 +1,104 @@
+#include "startup/ItemsManager.h"
+
+#include <array>
+#include <charconv>
+
+#include "platform/log/Log.h"
+#include "platform/services/Services.h"
+#include "story/client/Requests.h"
+#include "story/records/Records.h"
+
+namespace {
+
+std::int64_t StoredVersion(const std::string& key) {
+  IPrefs& prefs = Services::Prefs();
+  if (!prefs.HasKey(key)) return 0;
+  const std::string text = prefs.GetString(key);
+  if (text.empty()) return prefs.GetInt(key, 0);
+  std::int64_t value = 0;
+  const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && at == text.data() + text.size() ? value : 0;
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> ItemsManager::LoadSmall(std::string_view nameCode) {
+  return LoadByName(std::string(nameCode) + "SMALL");
+}
+
+std::shared_ptr<Sprite> ItemsManager::LoadLarge(std::string_view nameCode) {
+  return LoadByName(std::string(nameCode) + "LARGE");
+}
+
+std::shared_ptr<Sprite> ItemsManager::LoadByName(std::string_view name) {
+  if (const auto found = _cache.find(name); found != _cache.end()) return found->second;
+  std::shared_ptr<Sprite> sprite;
+  if (auto texture = Services::Resources().LoadTexture("Items/" + std::string(name))) {
+    sprite = Sprite::Create(std::move(texture), std::string(name));
+  }
+  _cache.emplace(std::string(name), sprite);
+  return sprite;
+}
+
+bool ItemsManager::CheckIsLegal(std::string_view cat) {
+  static constexpr std::array<std::string_view, 4> illegal{"weapon", "alcohol", "narco", "other_illegal"};
+  for (const auto category : illegal) {
+    if (cat == category) return false;
+  }
+  return true;
+}
+
+bool ItemsManager::IsSafeNameCode(std::string_view nameCode) {
+  if (nameCode.empty() || nameCode.size() > 128) return false;
+  for (const char c : nameCode) {
+    const bool plain =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+std::string ItemsManager::SmallFile(std::string_view nameCode) {
+  return Services::Paths().persistentDataPath() + "/" + std::string(nameCode) + "SMALL.png";
+}
+
+std::string ItemsManager::LargeFile(std::string_view nameCode) {
+  return Services::Paths().persistentDataPath() + "/" + std::string(nameCode) + "LARGE.png";
+}
+
+void ItemsManager::ResetCache() {
+  _cache.clear();
+  allItemsDownloaded = true;
+}
+
+void ItemsManager::CheckItems() {
+  StartCoroutine(
+      Requests::ForEachItem([](const Item& item, float) { CheckItem(item); },
+                            [this](const std::vector<std::string>& names) { StartCoroutine(WaitForFiles(names)); }));
+}
+
+void ItemsManager::CheckItem(const Item& item) {
+  const std::string nameCode = item.nameCode.value_or("");
+  // The name code comes from the server and becomes a file name: anything but a plain name is refused.
+  if (!IsSafeNameCode(nameCode)) {
+    Log::Warning("Item pictures of \"" + nameCode + "\" are not downloaded: not a plain name");
+    return;
+  }
+  const std::string key = nameCode + updatedKey;
+  if (StoredVersion(key) >= item.updatedAt) return;
+  Requests::GetImage(nameCode + "_large", LargeFile(nameCode));
+  Requests::GetImage(nameCode + "_small", SmallFile(nameCode));
+  // Recorded when the downloads start: a failed one is not tried again until the server has a newer one.
+  Services::Prefs().SetString(key, std::to_string(item.updatedAt));
+}
+
+Routine ItemsManager::WaitForFiles(std::vector<std::string> names) {
+  for (const std::string& name : names) {
+    if (!IsSafeNameCode(name)) continue;
+    const std::string small = SmallFile(name);
+    const std::string large = LargeFile(name);
+    while (!Services::Files().Exists(small)) co_await NextFrame();
+    while (!Services::Files().Exists(large)) co_await NextFrame();
+  }
+  allItemsDownloaded = true;
+}

@@ -1,0 +1,151 @@
+// The desktop front-end in a real window on a private X server: it draws the demo tree, takes mouse
+// clicks and typed text through the SDL event queue, and saves a screenshot that is not blank.
+#if MORVANE_HAS_SDL
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "XvfbServer.h"
+#include "app/FrontEnd.h"
+#include "app/UiDemo.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Screen.h"
+#include "tests/support/EngineFixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// The X libraries that SDL loads and unloads again keep a few small blocks to the end, which the leak
+// checker reports from modules already gone and cannot be told to suppress by name. The window tests
+// leave them out; the off-screen renderer tests check the front-end's own code for leaks.
+struct WindowLibrariesLeakScope {
+#if defined(__SANITIZE_ADDRESS__)
+  WindowLibrariesLeakScope() { __lsan_disable(); }
+  ~WindowLibrariesLeakScope() { __lsan_enable(); }
+#endif
+};
+
+class DesktopSmokeTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    if (XvfbServer::Shared().display().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/bootstrap adds it)";
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  void TearDown() override {
+    Screen::Reset();
+    EventSystem::Reset();
+  }
+
+  // A click at a canvas point, as SDL reports it in window coordinates (the window is 540 x 960).
+  static void PushClick(Vector2 canvasPoint) {
+    const int x = static_cast<int>(canvasPoint.x / 2),
+              y = static_cast<int>((Screen::kCanvasHeight - canvasPoint.y) / 2);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event event{};
+      event.type = type;
+      event.button.button = SDL_BUTTON_LEFT;
+      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      event.button.which = 0;
+      event.button.x = x;
+      event.button.y = y;
+      SDL_PushEvent(&event);
+    }
+  }
+  static void PushText(const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, utf8, sizeof event.text.text);
+    SDL_PushEvent(&event);
+  }
+
+  WindowLibrariesLeakScope leaks;
+  UiDemo demo;
+};
+
+TEST_F(DesktopSmokeTest, DrawsTakesInputAndSavesAScreenshot) {
+  const std::string path = ::testing::TempDir() + "desktop-smoke.png";
+  std::filesystem::remove(path);
+  RunOptions options;
+  options.screenshotPath = path;
+  options.screenshotFrames = 6;
+  std::unique_ptr<IFrontEnd> frontEnd = MakeDesktopFrontEnd(options);
+  ASSERT_NE(frontEnd, nullptr) << "the window did not open on " << XvfbServer::Shared().display();
+  BuildUiDemo(demo);
+
+  PushClick({300, 900});  // the play button
+  PushClick({540, 440});  // the name field
+  PushText("Мама");
+  EXPECT_EQ(frontEnd->Run(engine), 0);
+  frontEnd.reset();
+
+  EXPECT_EQ(demo.clicks, 1);
+  EXPECT_EQ(demo.input->text(), "Мама");
+  EXPECT_TRUE(demo.input->isFocused());
+
+  SDL_Surface* shot = IMG_Load(path.c_str());
+  ASSERT_NE(shot, nullptr) << IMG_GetError();
+  SDL_Surface* pixels = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(shot);
+  ASSERT_NE(pixels, nullptr);
+  std::set<Uint32> colours;
+  for (int y = 0; y < pixels->h; y += 2) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch);
+    for (int x = 0; x < pixels->w; x += 2) colours.insert(row[x] & 0xFFFFFF);
+  }
+  const int width = pixels->w, height = pixels->h;
+  SDL_FreeSurface(pixels);
+  EXPECT_GT(width, 0);
+  EXPECT_GT(height, 0);
+  // Not blank: backgrounds, panels, pictures and anti-aliased texts make many colours.
+  EXPECT_GT(colours.size(), 50u);
+}
+
+// Records what the application hears of pauses and quitting.
+class Lifecycle : public Component {
+ public:
+  std::vector<bool> pauses;
+  int quits = 0;
+  void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
+  void OnApplicationQuit() override { ++quits; }
+};
+
+TEST_F(DesktopSmokeTest, FocusLossPausesAndClosingTheWindowQuits) {
+  RunOptions options;
+  std::unique_ptr<IFrontEnd> frontEnd = MakeDesktopFrontEnd(options);
+  ASSERT_NE(frontEnd, nullptr);
+  auto* lifecycle = GameObject::Create("Lifecycle")->AddComponent<Lifecycle>();
+  // The window's own first events (shown, exposed, focus) are dropped so only ours are heard.
+  for (int i = 0; i < 5; ++i) {
+    SDL_Delay(20);
+    SDL_PumpEvents();
+  }
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (Uint8 change : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MINIMIZED}) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = change;
+    SDL_PushEvent(&event);
+  }
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  // No screenshot asked for: only the close ends the run.
+  EXPECT_EQ(frontEnd->Run(engine), 0);
+  EXPECT_TRUE(engine.quitRequested());
+  ASSERT_GE(lifecycle->pauses.size(), 3u);
+  EXPECT_EQ(std::vector<bool>(lifecycle->pauses.begin(), lifecycle->pauses.begin() + 3),
+            (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(lifecycle->quits, 1);
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,232 @@
+// The game scene as the player meets it: built by its own builder, driven by tapping the controls a
+// player can see (through the event system, so a covered or off-screen control cannot be pressed),
+// against a story server that answers as each test scripts it.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "analytics/EventsTrackingManager.h"
+#include "platform/services/FakeAppInfo.h"
+#include "platform/services/MemoryPrefs.h"
+#include "platform/services/MemoryResources.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+#include "save/SaveManager.h"
+#include "scenes/GameScene.h"
+#include "startup/BGSwitch.h"
+#include "startup/LocalizationManager.h"
+#include "tests/story/ClientFixture.h"
+#include "turn/FinalPageController.h"
+#include "turn/LetterController.h"
+
+class GameSceneFixture : public ClientFixture {
+ protected:
+  static constexpr const char* kMove = "http://story.test/players/move";
+  static constexpr const char* kSelect = "http://story.test/players/select_variant/";
+
+  std::vector<AnalyticsEvent> analytics;
+  Subscription analyticsListener;
+
+  GameSceneFixture() {
+    LocalizationManager::Reset();
+    BGSwitch::ResetCache();
+    EventSystem::Reset();
+    LetterController::lastEvents.reset();
+    SaveManager::data.reset();
+    services.app().language = SystemLanguage::English;
+    services.resources().AddText("Localizations/en", R"({
+      "ev_text": "The guard looks at you.", "ev_next": "Another morning.", "out_text": "You got away.",
+      "out_description": "A quiet day.", "v_talk": "Talk", "v_fight": "Fight", "v_bribe": "Bribe",
+      "v_knife": "Use a knife",
+      "v_long": "Tell the guard the whole long story of how the parcel came to lie under your bunk, and ask him to keep it", "strength": "Strength", "continue": "Continue", "ok": "OK", "close": "Close",
+      "birthday_alert": "Happy birthday", "rank_info": "About rank", "debt_info": "About debt",
+      "relations_info": "About relations", "rank": "Rank", "character_term": "Term", "term_mm": "{0} mo",
+      "term_yy": "{0} y", "status_goof": "Goof", "status_lame": "Lame", "status_man": "Man",
+      "status_cool_guy": "Cool guy", "assigned_nickname": "Your nickname", "nick_rat": "Rat",
+      "cm_petrov": "Petrov", "free": "Free", "dead": "Dead", "alive": "Alive", "q_broom": "Sweep the yard",
+      "q_letter": "Write home", "first": "Ivan", "last": "Sidorov", "character_age": "Age",
+      "spent_in_prison": "Served", "during_imprisonment": "in prison was", "phrase_good": "Quiet.",
+      "max_rank": "Best rank", "score": "Score {0}", "money": "Money", "karma": "Karma"
+    })");
+    services.resources().AddText("RU/GameDescriptions", R"(["rank_info", "debt_info", "relations_info"])");
+    for (const char* group : {"helpInform", "noConflicts", "nojobrefuse", "nogambling", "jobrefuse", "illegal",
+                              "gambling", "stealFail", "HadConflicts"}) {
+      services.resources().AddText(std::string("RU/") + group, R"(["phrase_good"])");
+    }
+    analyticsListener = Subscription(EventsTrackingManager::EventSent,
+                                     [this](const AnalyticsEvent& event) { analytics.push_back(event); });
+  }
+  ~GameSceneFixture() override {
+    EventSystem::Reset();
+    LetterController::lastEvents.reset();
+    SaveManager::data.reset();
+    BGSwitch::ResetCache();
+    LocalizationManager::Reset();
+  }
+
+  // ---- the story the scripted server tells ----
+  static State Serving() {
+    State state = AliveState(100, 10);
+    state.currentEvent = -1;
+    state.step = 3;
+    state.rank = 250;
+    state.cmRelations = 1;
+    state.term = 24;
+    state.termCounter = 6;
+    state.age = 25;
+    state.firstNameCode = "first";
+    state.lastNameCode = "last";
+    state.crime = Crime{};
+    state.crime->category = "lite";
+    state.location = Location{1, "yard", "open"};
+    return state;
+  }
+  static StoryVariant Variant(std::int32_t id, const std::string& name) {
+    StoryVariant variant;
+    variant.id = id;
+    variant.nameCode = name;
+    variant.depStat = "none";
+    return variant;
+  }
+  static Event EventWith(std::vector<StoryVariant> variants, std::int32_t id = 21) {
+    Event event;
+    event.id = id;
+    event.descriptionCode = "ev_text";
+    event.eventDrama = "normal";
+    event.variants = std::move(variants);
+    return event;
+  }
+  static StoryAftermath Outcome(std::vector<StoryChange> changes) {
+    StoryAftermath aftermath;
+    aftermath.nameCode = "out_text";
+    aftermath.descriptionCode = "out_description";
+    aftermath.changes = std::move(changes);
+    return aftermath;
+  }
+  static SelectVariantData Answer(State state, StoryAftermath aftermath) {
+    SelectVariantData data;
+    data.state = std::move(state);
+    data.aftermath = std::move(aftermath);
+    return data;
+  }
+  // The state after an answer that ends the story line (no event chained).
+  static State After(State state) {
+    state.nextEvents = std::vector<std::int64_t>{};
+    return state;
+  }
+
+  // Answers per address in the order scripted; the last one keeps answering.
+  void Serve(const std::string& url, std::string body) {
+    if (!serving_) {
+      serving_ = true;
+      services.http().SetHandler([this](const HttpRequest& request) {
+        auto found = script_.find(request.url);
+        if (found == script_.end() || found->second.empty()) return FakeHttp::Answer(404, "not scripted");
+        std::string answer = found->second.front();
+        if (found->second.size() > 1) {
+          found->second.pop_front();
+        } else {
+          given_[request.url] = true;
+        }
+        return FakeHttp::Answer(200, std::move(answer));
+      });
+    }
+    auto& queue = script_[url];
+    if (queue.size() == 1 && given_[url]) queue.pop_front();
+    given_[url] = false;
+    queue.push_back(std::move(body));
+  }
+  void ServeMove(const State& state, const Event& event) { Serve(kMove, MoveAnswer(state, event)); }
+  void ServeSelect(std::int32_t variantId, const SelectVariantData& data, bool useKarma = false) {
+    Serve(SelectUrl(variantId, useKarma), SelectAnswer(data));
+  }
+  static std::string SelectUrl(std::int32_t variantId, bool useKarma = false) {
+    return kSelect + std::to_string(variantId) + (useKarma ? "?useKarma=true" : "");
+  }
+  int SentTo(const std::string& url) const {
+    int count = 0;
+    for (const HttpRequest& request : services.http().Sent()) count += request.url == url ? 1 : 0;
+    return count;
+  }
+  int SelectsSent() const {
+    int count = 0;
+    for (const HttpRequest& request : services.http().Sent()) count += request.url.rfind(kSelect, 0) == 0 ? 1 : 0;
+    return count;
+  }
+  bool Sent(const std::string& name) const {
+    for (const AnalyticsEvent& event : analytics) {
+      if (event.name == name) return true;
+    }
+    return false;
+  }
+
+  // ---- the scene ----
+  void Open(State state = Serving()) {
+    DataManager::state = std::move(state);
+    BuildGameScene();
+  }
+  static GameObject* Search(GameObject* from, std::string_view name) {
+    if (from->name == name) return from;
+    for (size_t i = 0; i < from->childCount(); ++i) {
+      if (GameObject* found = Search(from->GetChild(i), name)) return found;
+    }
+    return nullptr;
+  }
+  // Any object of the scene by name, switched on or not.
+  static GameObject* Object(std::string_view name) {
+    GameObject* root = GameObject::Find("GameCanvas");
+    return root ? Search(root, name) : nullptr;
+  }
+  static std::string TextOf(std::string_view objectName, std::string_view under = {}) {
+    GameObject* at = under.empty() ? Object(objectName) : Search(Object(under), objectName);
+    auto* text = at ? at->GetComponent<::Text>() : nullptr;
+    return text ? text->text : "<no text " + std::string(objectName) + ">";
+  }
+  static bool Shown(std::string_view name) {
+    GameObject* object = Object(name);
+    return object && object->activeInHierarchy();
+  }
+
+  // The names of the controls a player could press now, in reading order.
+  static std::vector<std::string> Controls() {
+    std::vector<std::string> names;
+    for (const auto& control : EventSystem::VisibleControls()) names.push_back(control.control->gameObject()->name);
+    return names;
+  }
+  static bool Reachable(const std::string& name) {
+    for (const auto& control : EventSystem::VisibleControls()) {
+      if (control.control->gameObject()->name == name) return true;
+    }
+    return false;
+  }
+  bool WaitFor(const std::function<bool()>& done, double seconds = 15) { return engine.RunUntil(done, seconds); }
+  bool WaitForControl(const std::string& name, double seconds = 15) {
+    return WaitFor([&] { return Reachable(name); }, seconds);
+  }
+  // Taps the middle of the control, as a player would.
+  ::testing::AssertionResult Press(const std::string& name, double seconds = 15) {
+    if (!WaitForControl(name, seconds)) {
+      std::string seen;
+      for (const auto& control : Controls()) seen += " " + control;
+      return ::testing::AssertionFailure() << name << " never came within reach; reachable:" << seen;
+    }
+    for (const auto& control : EventSystem::VisibleControls()) {
+      if (control.control->gameObject()->name == name) {
+        EventSystem::Tap(control.rect.center());
+        return ::testing::AssertionSuccess();
+      }
+    }
+    return ::testing::AssertionFailure() << name << " went away";
+  }
+  bool PanelBack() { return WaitForControl("Forward"); }
+
+ private:
+  bool serving_ = false;
+  std::map<std::string, std::deque<std::string>> script_;
+  std::map<std::string, bool> given_;
+};

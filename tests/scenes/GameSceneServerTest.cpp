@@ -1,0 +1,139 @@
+// A whole lite sentence in the built game scene against the reference server running in-process over
+// real HTTP: a new player, the first event asked for at once, then turn after turn pressed as a
+// player would until the end page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+#include "platform/engine/Engine.h"
+#include "platform/http/CurlHttp.h"
+#include "platform/services/ContentResources.h"
+#include "server/ReferenceServer.h"
+#include "tests/scenes/GameSceneFixture.h"
+
+namespace {
+
+constexpr const char* kToken = "Sc3neT0ken!for@the0game!SceneTests12345";
+
+class GameSceneServerTest : public GameSceneFixture {
+ protected:
+  std::unique_ptr<ReferenceServer> server;
+  std::string started;
+
+  GameSceneServerTest() {
+    ServerOptions options = ServerOptions::InProcess();
+    options.token = kToken;
+    options.accessLog = false;
+    options.seed = 7;
+    server = std::make_unique<ReferenceServer>(options);
+    started = server->Start();
+    Services::InstallHttp(std::make_shared<CurlHttp>());
+    // The shipped packs, explanations and phrase groups, as the game reads them.
+    Services::InstallResources(std::make_shared<ContentResources>());
+    Settings& settings = services.settings();
+    settings.Set("server.api_url", server->ApiUrl());
+    settings.Set("server.story_url", server->StoryUrl());
+    settings.Set("server.pack_store_url", server->ApiUrl());
+    settings.Set("server.content_url", server->ApiUrl());
+    settings.Set("server.api_token", kToken);
+    Requests::LoadAddresses();
+  }
+  // The client lets go first, so its kept-alive connections close and the server stops at once.
+  ~GameSceneServerTest() override {
+    Services::InstallHttp(std::make_shared<FakeHttp>());
+    server->Stop();
+  }
+
+  bool Call(void (*request)(Requests::Callback)) {
+    bool done = false;
+    request([&done] { done = true; });
+    return WaitFor([&done] { return done; }, 60);
+  }
+};
+
+TEST_F(GameSceneServerTest, PlaysAWholeLiteSentenceFromTheFirstEventToTheEndPage) {
+  ASSERT_EQ(started, "");
+  ASSERT_TRUE(Call(&Requests::CreatePlayer));
+  bool reset = false;
+  Requests::ResetPlayer("lite", [&reset] { reset = true; });
+  ASSERT_TRUE(WaitFor([&reset] { return reset; }, 60));
+  ASSERT_EQ(DataManager::state.status.value_or(""), "alive");
+  ASSERT_EQ(DataManager::state.step, 0);
+  ASSERT_TRUE(DataManager::state.crime);
+  EXPECT_EQ(DataManager::state.crime->category.value_or(""), "lite");
+
+  BuildGameScene();
+  ASSERT_TRUE(WaitForControl("Variant1", 60)) << "a character without events gets the first one at once";
+
+  // The headless bot's rules: controls recognised by name, earlier groups first, a random pick inside
+  // a group, any other control when none is recognised, never one that leaves the game.
+  const std::vector<std::vector<std::string>> preferred = {
+      {"NewLife", "ToMenu"},
+      {"Start", "Play", "OpenGame"},
+      {"Continue", "Prize", "Close", "Ok", "Skip"},
+      {"Variant", "LuckPay", "LuckDecline"},
+      {"Forward"},
+  };
+  const std::vector<std::string> avoided = {"Settings", "Reset", "Language", "Share",       "Rate",        "Quit",
+                                            "Shop",     "Store", "Ad",       "Leaderboard", "Achievements"};
+  const auto has = [](const std::string& name, const std::vector<std::string>& parts) {
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const std::string& part) { return name.find(part) != std::string::npos; });
+  };
+  std::mt19937 random(11);
+  std::int32_t lastStep = DataManager::newState.step;
+  int turns = 0;
+  int presses = 0;
+  double nextThink = 0;
+  const bool ended = WaitFor(
+      [&] {
+        if (Shown("FinalPage")) return true;
+        if (DataManager::newState.step != lastStep) {
+          lastStep = DataManager::newState.step;
+          ++turns;
+        }
+        if (Time::time() < nextThink) return false;
+        nextThink = Time::time() + 0.3;
+        const auto controls = EventSystem::VisibleControls();
+        std::vector<const EventSystem::Control*> choice;
+        for (const auto& group : preferred) {
+          for (const auto& control : controls) {
+            const std::string& name = control.control->gameObject()->name;
+            if (!has(name, avoided) && has(name, group)) choice.push_back(&control);
+          }
+          if (!choice.empty()) break;
+        }
+        if (choice.empty()) {
+          for (const auto& control : controls) {
+            if (!has(control.control->gameObject()->name, avoided)) choice.push_back(&control);
+          }
+        }
+        if (choice.empty()) return false;
+        const auto* picked = choice[std::uniform_int_distribution<size_t>(0, choice.size() - 1)(random)];
+        if (picked->control->gameObject()->name == "NewLife") return true;
+        EventSystem::Tap(picked->rect.center());
+        ++presses;
+        return false;
+      },
+      3 * 3600);
+  ASSERT_TRUE(ended) << "no end page after " << turns << " turns and " << presses << " presses; state step "
+                     << DataManager::state.step << ", status " << DataManager::state.status.value_or("null");
+
+  const State& state = DataManager::state;
+  RecordProperty("turns", turns);
+  RecordProperty("end", state.status.value_or("null"));
+  RecordProperty("months", state.termCounter);
+  EXPECT_TRUE(state.status == "free" || state.status == "dead") << state.status.value_or("null");
+  EXPECT_GT(turns, 3);
+  EXPECT_FALSE(Shown("FinalEndlessPage"));
+  EXPECT_NE(TextOf("Info", "FinalPage"), FinalPageController::PLACEHOLDER) << "the summary was built";
+  EXPECT_EQ(TextOf("Status", "FinalPage"), LocalizationManager::Localize(state.status.value_or("")));
+  EXPECT_TRUE(Sent(state.status == "dead" ? "Game_End_Die" : "Game_End_Free"));
+  EXPECT_TRUE(Reachable("NewLife"));
+  EXPECT_EQ(log->Count(LogLevel::Error), 0u)
+      << (log->Texts(LogLevel::Error).empty() ? "" : log->Texts(LogLevel::Error)[0]);
+}
+
+}  // namespace

@@ -1,0 +1,492 @@
+// Whole turns of the built game scene, pressed through its own controls against a scripted server:
+// which window comes after which, what is sent, and where the story goes after the results.
+#include <gtest/gtest.h>
+
+#include "platform/services/MemoryPrefs.h"
+#include "tests/scenes/GameSceneFixture.h"
+#include "turn/StarsSlider.h"
+
+namespace {
+
+class GameSceneTurnTest : public GameSceneFixture {
+ protected:
+  // Forward, and the variants on screen.
+  void StartTurn(const Event& event, State state = DataManager::state) {
+    ServeMove(state, event);
+    ASSERT_TRUE(Press("Forward"));
+    ASSERT_TRUE(WaitForControl("Variant1"));
+  }
+  // The consequences typed out and continued.
+  void PassConsequences() { ASSERT_TRUE(Press("ConsequencesContinue")); }
+  // A turn of one variant that answers `answer`, up to the consequences' continue.
+  void PlayTo(const SelectVariantData& answer, std::vector<StoryVariant> variants = {Variant(5, "v_talk")}) {
+    const std::int32_t id = variants.front().id;
+    ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith(std::move(variants))));
+    ServeSelect(id, answer);
+    ASSERT_TRUE(Press("Variant1"));
+    ASSERT_NO_FATAL_FAILURE(PassConsequences());
+  }
+  // Presses continue on the results and its sub-windows until the results have closed.
+  void FinishResults() {
+    ASSERT_TRUE(WaitFor([] { return Shown("ResultsWindow"); }));
+    ASSERT_TRUE(WaitFor(
+        [this] {
+          if (!Shown("ResultsWindow")) return true;
+          if (Reachable("ResultsContinue")) EventSystem::Tap(ControlCenter("ResultsContinue"));
+          return false;
+        },
+        30));
+  }
+  static Vector2 ControlCenter(const std::string& name) {
+    for (const auto& control : EventSystem::VisibleControls()) {
+      if (control.control->gameObject()->name == name) return control.rect.center();
+    }
+    return {-1, -1};
+  }
+};
+
+TEST_F(GameSceneTurnTest, APlainTurnFromForwardThroughEveryWindowBackToThePanel) {
+  Open();
+  ASSERT_TRUE(PanelBack());
+  EXPECT_EQ(SentTo(kMove), 0) << "a character in the middle of a sentence waits for the forward button";
+  EXPECT_EQ(TextOf("Rank"), "Rank: Man");
+  EXPECT_EQ(TextOf("Term"), "Term: 1 y 6 mo");
+  EXPECT_EQ(TextOf("Value", "MoneyCounter"), "100");
+
+  ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({Variant(5, "v_talk"), Variant(6, "v_fight")})));
+  EXPECT_FALSE(Reachable("Forward")) << "the status panel is away while the turn runs";
+  EXPECT_EQ(TextOf("Text", "VariantWindow"), "The guard looks at you.");
+  EXPECT_EQ(TextOf("Label", "Variant2"), "Fight");
+  EXPECT_FALSE(Shown("Variant3")) << "only as many buttons as variants";
+  ASSERT_TRUE(WaitForControl("Variant2"));
+  const auto controls = Controls();
+  ASSERT_GE(controls.size(), 2u);
+  EXPECT_EQ(controls[0], "Variant1") << "the buttons read top to bottom in the variants' order";
+
+  State after = After(DataManager::state);
+  after.money = 130;
+  after.karma = 12;
+  ServeSelect(6, Answer(after, Outcome({StoryChange{"money", {}, "+=", "30"}})));
+  ASSERT_TRUE(Press("Variant2"));
+  EXPECT_EQ(DataManager::selected.id, 6);
+  ASSERT_TRUE(WaitForControl("ConsequencesContinue"));
+  EXPECT_EQ(SentTo(SelectUrl(6)), 1);
+  EXPECT_FALSE(Shown("VariantWindow")) << "the variant window closed at the end of its closing animation";
+  EXPECT_EQ(TextOf("Text", "ConsequencesWindow"), "You got away.");
+  EXPECT_EQ(DataManager::state.money, 100) << "the old figures stand while the outcome is told";
+
+  ASSERT_NO_FATAL_FAILURE(PassConsequences());
+  ASSERT_TRUE(WaitFor([] { return Shown("ResultsWindow"); }));
+  EXPECT_EQ(DataManager::state.money, 130);
+  ASSERT_TRUE(WaitForControl("ResultsContinue")) << "the continue control comes after the rows";
+  EXPECT_TRUE(Shown("MoneyRow"));
+  EXPECT_EQ(TextOf("Value", "MoneyRow"), "+30");
+  EXPECT_TRUE(Shown("TermRow")) << "the story line ended: the term left is shown";
+  EXPECT_EQ(TextOf("Value", "DescriptionRow"), "A quiet day.");
+  EXPECT_FALSE(Shown("KarmaRow")) << "a row only for what changed";
+  EXPECT_FALSE(Shown("ConsequencesWindow"));
+
+  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(PanelBack());
+  EXPECT_FALSE(Shown("ResultsWindow"));
+  EXPECT_EQ(TextOf("Value", "MoneyCounter"), "130") << "the counters follow the answer after the results";
+  EXPECT_EQ(TextOf("Value", "KarmaCounter"), "12");
+  EXPECT_EQ(SentTo(kMove), 1);
+  for (const char* name : {"InfoPanel_Showed", "Variants_Showed", "Variants_Closed", "Consequenses_Showed",
+                           "Consequenses_Closed", "Results_Showed", "Results_Closed"}) {
+    EXPECT_TRUE(Sent(name)) << name;
+  }
+  ASSERT_TRUE(LetterController::lastEvents);
+  EXPECT_EQ((*LetterController::lastEvents)[0].descriptionCode, "out_description");
+}
+
+struct LuckCase {
+  const char* name;
+  std::int32_t karma;
+  const char* press;
+  bool useKarma;
+  bool tooLittle;
+};
+
+class KarmaPriceTest : public GameSceneTurnTest, public ::testing::WithParamInterface<LuckCase> {};
+
+TEST_P(KarmaPriceTest, TheLuckWindowSendsTheChoiceItselfAndClosesOnTheAnswer) {
+  const LuckCase& c = GetParam();
+  State state = Serving();
+  state.karma = c.karma;
+  Open(state);
+  ASSERT_TRUE(PanelBack());
+  StoryVariant priced = Variant(7, "v_fight");
+  priced.karmaCost = 5;
+  ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({priced})));
+  State after = After(DataManager::state);
+  after.karma = c.useKarma ? c.karma - 5 : c.karma;
+  const auto answer = Answer(after, Outcome({StoryChange{"money", {}, "+=", "5"}}));
+  ServeSelect(7, answer, true);
+  ServeSelect(7, answer, false);
+
+  ASSERT_TRUE(Press("Variant1"));
+  ASSERT_TRUE(WaitForControl("LuckPay"));
+  EXPECT_TRUE(Shown("LuckWindow"));
+  EXPECT_FALSE(Shown("LuckStatsWindow")) << "a variant without a figure takes the plain window";
+  EXPECT_EQ(TextOf("Cost", "LuckWindow"), "5");
+  EXPECT_EQ(SelectsSent(), 0) << "the turn controller leaves the sending to the luck window";
+
+  if (c.tooLittle) {
+    ASSERT_TRUE(Press("LuckPay"));
+    ASSERT_TRUE(WaitForControl("CloseIAP"));
+    EXPECT_TRUE(Shown("KarmaTab")) << "the purchase panel opens on its karma tab";
+    EXPECT_FALSE(Shown("MoneyTab"));
+    EXPECT_EQ(SelectsSent(), 0);
+    EXPECT_EQ(DataManager::Karma(), c.karma);
+    ASSERT_TRUE(Press("CloseIAP"));
+    ASSERT_TRUE(WaitFor([] { return !Shown("IAP"); }));
+  }
+  ASSERT_TRUE(Press(c.press));
+  if (c.useKarma) {
+    EXPECT_EQ(DataManager::Karma(), c.karma - 5) << "the price is taken at once";
+  }
+  ASSERT_TRUE(WaitForControl("ConsequencesContinue"));
+  EXPECT_EQ(SentTo(SelectUrl(7, true)), c.useKarma ? 1 : 0);
+  EXPECT_EQ(SentTo(SelectUrl(7, false)), c.useKarma ? 0 : 1);
+  EXPECT_FALSE(Shown("LuckWindow")) << "the answer closed the window";
+  EXPECT_TRUE(Sent(c.useKarma ? "increaseChance_Used" : "increaseChance_Refused"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KarmaPriceTest,
+                         ::testing::Values(LuckCase{"Paid", 10, "LuckPay", true, false},
+                                           LuckCase{"PaidWithExactlyThePrice", 5, "LuckPay", true, false},
+                                           LuckCase{"Declined", 10, "LuckDecline", false, false},
+                                           LuckCase{"NotEnoughKarma", 4, "LuckDecline", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameSceneTurnTest, AVariantOnAFigureShowsTheFigureAndTheChanceAsStars) {
+  State state = Serving();
+  state.strength = 3;
+  Open(state);
+  ASSERT_TRUE(PanelBack());
+  StoryVariant priced = Variant(8, "v_fight");
+  priced.karmaCost = 2;
+  priced.depStat = "strength";
+  ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({priced})));
+  ASSERT_TRUE(Press("Variant1"));
+  ASSERT_TRUE(WaitForControl("LuckDecline"));
+  EXPECT_TRUE(Shown("LuckStatsWindow"));
+  EXPECT_EQ(TextOf("StatLabel"), "Strength");
+  auto* stat = Object("StatBar")->GetComponent<StarsSlider>();
+  auto* chance = Object("ChanceBar")->GetComponent<StarsSlider>();
+  EXPECT_FLOAT_EQ(stat->Value(), 0.5f);
+  EXPECT_FLOAT_EQ(chance->Value(), 0.5f);
+}
+
+TEST_F(GameSceneTurnTest, AVariantDearerThanTheMoneyOpensThePurchasePanelAndChoosesNothing) {
+  Open();
+  ASSERT_TRUE(PanelBack());
+  StoryVariant dear = Variant(9, "v_bribe");
+  dear.variantCost = 150;
+  ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({dear, Variant(5, "v_talk")})));
+  ASSERT_TRUE(WaitForControl("Variant2"));
+  ASSERT_TRUE(Press("Variant1"));
+  ASSERT_TRUE(WaitForControl("CloseIAP"));
+  EXPECT_TRUE(Shown("MoneyTab")) << "the purchase panel opens on its money tab";
+  EXPECT_EQ(DataManager::selected.id, 0);
+  EXPECT_FALSE(Reachable("Variant2")) << "the panel covers the window";
+  ASSERT_TRUE(Press("CloseIAP"));
+  ASSERT_TRUE(WaitForControl("Variant1")) << "the choice stays open";
+  EXPECT_EQ(SelectsSent(), 0);
+
+  ServeSelect(5, Answer(After(DataManager::state), Outcome({StoryChange{"karma", {}, "+=", "1"}})));
+  ASSERT_TRUE(Press("Variant2"));
+  ASSERT_TRUE(WaitForControl("ConsequencesContinue"));
+  EXPECT_EQ(SentTo(SelectUrl(5)), 1);
+}
+
+TEST_F(GameSceneTurnTest, AQuietAnswerWithAChainedEventSkipsTheResultsAndAsksForTheEventAtOnce) {
+  Open();
+  ASSERT_TRUE(PanelBack());
+  State chained = DataManager::state;
+  chained.nextEvents = std::vector<std::int64_t>{99};
+  ASSERT_NO_FATAL_FAILURE(PlayTo(Answer(chained, Outcome({}))));
+  Event next = EventWith({Variant(11, "v_knife")}, 99);
+  next.descriptionCode = "ev_next";
+  ServeMove(chained, next);
+  ASSERT_TRUE(WaitFor([this] { return SentTo(kMove) == 2; }));
+  ASSERT_TRUE(WaitForControl("Variant1"));
+  EXPECT_EQ(TextOf("Text", "VariantWindow"), "Another morning.");
+  EXPECT_FALSE(Sent("Results_Showed"));
+  EXPECT_FALSE(Sent("Results_Closed")) << "no results window at all";
+  EXPECT_FALSE(Reachable("Forward"));
+  EXPECT_FALSE(LetterController::lastEvents) << "a chained answer adds nothing to the letter";
+}
+
+TEST_F(GameSceneTurnTest, AClosedLocationGoesOnToTheNextEventRightAfterTheResults) {
+  Open();
+  ASSERT_TRUE(PanelBack());
+  State locked = After(DataManager::state);
+  locked.location = Location{4, "isolation", "closed"};
+  ASSERT_NO_FATAL_FAILURE(PlayTo(Answer(locked, Outcome({StoryChange{"money", {}, "-=", "10"}}))));
+  ServeMove(locked, EventWith({Variant(12, "v_talk")}, 31));
+  ASSERT_NO_FATAL_FAILURE(FinishResults());
+  ASSERT_TRUE(WaitForControl("Variant1"));
+  EXPECT_EQ(SentTo(kMove), 2) << "the next event was asked for without the forward button";
+  EXPECT_EQ(Object("Background")->GetComponent<BGSwitch>()->current.value_or(""), "isolation");
+}
+
+struct ExplanationCase {
+  const char* name;
+  std::function<void(State&)> make;
+  const char* preference;
+  const char* text;
+};
+
+class ExplanationTest : public GameSceneTurnTest, public ::testing::WithParamInterface<ExplanationCase> {};
+
+TEST_P(ExplanationTest, ShowsOncePerInstallation) {
+  const ExplanationCase& c = GetParam();
+  Open();
+  ASSERT_TRUE(PanelBack());
+  State after = After(DataManager::state);
+  c.make(after);
+  const auto answer = Answer(after, Outcome({StoryChange{"money", {}, "+=", "1"}}));
+  ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
+  ASSERT_NO_FATAL_FAILURE(FinishResults());
+  ASSERT_TRUE(WaitForControl("CloseDescription"));
+  EXPECT_EQ(TextOf("Text", "DescriptionPanel"), c.text);
+  EXPECT_EQ(services.prefs().GetInt(c.preference, 0), 1);
+  EXPECT_FALSE(Reachable("Forward"));
+  ASSERT_TRUE(Press("CloseDescription"));
+  ASSERT_TRUE(PanelBack()) << "closing the explanation lets the turn go on";
+  EXPECT_FALSE(Shown("DescriptionPanel"));
+
+  // The same figures next turn: the explanation does not come again.
+  ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
+  ASSERT_NO_FATAL_FAILURE(FinishResults());
+  ASSERT_TRUE(PanelBack());
+  EXPECT_FALSE(Shown("DescriptionPanel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExplanationTest,
+    ::testing::Values(ExplanationCase{"Rank", [](State& s) { s.rank = 199; }, "ShowedRankInfo", "About rank"},
+                      ExplanationCase{"Debt", [](State& s) { s.debt = 1; }, "ShowedDebtInfo", "About debt"},
+                      ExplanationCase{"Relations", [](State& s) { s.cmRelations = 0; }, "ShowedRelationsInfo",
+                                      "About relations"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameSceneTurnTest, TheBirthdayAlertShowsOnceAndTheNextCloseOpensThePanel) {
+  State state = Serving();
+  state.term = 48;
+  state.birthdayMod = 1;
+  Open(state);
+  ASSERT_TRUE(PanelBack());
+  State after = After(DataManager::state);
+  after.termCounter = 23;  // 23 + 1 = 24 months: a birthday
+  ASSERT_NO_FATAL_FAILURE(PlayTo(Answer(after, Outcome({StoryChange{"money", {}, "+=", "1"}}))));
+  ASSERT_NO_FATAL_FAILURE(FinishResults());
+  ASSERT_TRUE(WaitForControl("CloseDescription"));
+  EXPECT_EQ(TextOf("Text", "DescriptionPanel"), "Happy birthday");
+  ASSERT_TRUE(Press("CloseDescription"));
+  ASSERT_TRUE(PanelBack()) << "the alert is not shown twice in a row";
+  EXPECT_FALSE(Shown("DescriptionPanel"));
+}
+
+TEST_F(GameSceneTurnTest, SubWindowsComeInOrderRankTitleNicknameCellmate) {
+  State state = Serving();
+  state.rank = 180;
+  state.cmLastNameCode = "cm_petrov";
+  Open(state);
+  ASSERT_TRUE(PanelBack());
+  State after = After(DataManager::state);
+  after.rank = 230;
+  after.nickName = "nick_rat";
+  after.cmLastNameCode = "cm_other";
+  SelectVariantData answer =
+      Answer(after, Outcome({StoryChange{"rank", {}, "=", "230"}, StoryChange{"nickName", {}, "=", "nick_rat"}}));
+  answer.newCellmate = true;
+  ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
+  ASSERT_TRUE(WaitForControl("ResultsContinue"));
+  EXPECT_EQ(TextOf("Value", "RankRow"), "+50");
+
+  std::vector<std::string> seen;
+  for (const char* window : {"RankWindow", "NicknameWindow", "CellmateWindow"}) {
+    ASSERT_TRUE(Press("ResultsContinue"));
+    ASSERT_TRUE(WaitFor([window] { return Shown(window); })) << window;
+    seen.push_back(window);
+    EXPECT_FALSE(Shown("ResultsPage")) << "the page goes when the sub-windows start";
+  }
+  EXPECT_EQ(TextOf("Name", "RankWindow"), "Man");
+  EXPECT_EQ(TextOf("Name", "NicknameWindow"), "Your nickname\nRAT");
+  EXPECT_EQ(TextOf("Name", "CellmateWindow"), "Petrov free");
+  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(PanelBack());
+  EXPECT_TRUE(Object("ResultsPage")->activeSelf()) << "the page is back for the next turn";
+}
+
+TEST_F(GameSceneTurnTest, TwoCompletedQuestsAreAnnouncedOneAfterTheOther) {
+  Open();
+  ASSERT_TRUE(PanelBack());
+  State after = After(DataManager::state);
+  after.money = 120;
+  after.karma = 13;
+  SelectVariantData answer = Answer(after, Outcome({}));
+  Quest broom;
+  broom.id = 1;
+  broom.nameCode = "q_broom";
+  broom.prizeType = "money";
+  broom.prize = 20;
+  Quest letter;
+  letter.id = 2;
+  letter.nameCode = "q_letter";
+  letter.prizeType = "karma";
+  letter.prize = 3;
+  answer.complitedQuests = std::vector<Quest>{broom, letter};
+  ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
+
+  ASSERT_TRUE(WaitFor([] { return Shown("ResultsWindow"); }));
+  ASSERT_TRUE(Press("ResultsContinue")) << "the page shows the term left first";
+  ASSERT_TRUE(WaitForControl("Prize"));
+  EXPECT_EQ(TextOf("Name", "QuestWindow"), "Sweep the yard");
+  EXPECT_EQ(TextOf("PrizeAmount"), "20");
+  EXPECT_FALSE(Reachable("ResultsContinue")) << "the prize comes first";
+  ASSERT_TRUE(Press("Prize"));
+  EXPECT_EQ(TextOf("Value", "MoneyCounter"), "120") << "the prize shows on the counter";
+  EXPECT_FALSE(Reachable("Prize")) << "one prize per quest";
+
+  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(WaitFor([] { return TextOf("Name", "QuestWindow") == "Write home" && Reachable("Prize"); }));
+  EXPECT_EQ(TextOf("PrizeAmount"), "3");
+  ASSERT_TRUE(Press("Prize"));
+  EXPECT_EQ(TextOf("Value", "KarmaCounter"), "13");
+  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(PanelBack());
+}
+
+TEST_F(GameSceneTurnTest, AQuestWithNothingToListSkipsThePageAndGoesOnWithTheChainedEvent) {
+  Open();
+  ASSERT_TRUE(PanelBack());
+  State chained = DataManager::state;
+  chained.nextEvents = std::vector<std::int64_t>{42};
+  SelectVariantData answer = Answer(chained, Outcome({StoryChange{"location", {}, "=", "152"}}));
+  Quest broom;
+  broom.nameCode = "q_broom";
+  broom.prizeType = "karma";
+  broom.prize = 2;
+  answer.complitedQuests = std::vector<Quest>{broom};
+  ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
+  ASSERT_TRUE(WaitForControl("Prize")) << "no row to show: the quest comes at once";
+  EXPECT_FALSE(Shown("TermRow")) << "the story line goes on: no term row";
+  EXPECT_FALSE(Sent("Results_Showed")) << "the page was never shown";
+  ServeMove(chained, EventWith({Variant(12, "v_talk")}, 42));
+  ASSERT_TRUE(Press("Prize"));
+  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(WaitFor([this] { return SentTo(kMove) == 2; })) << "the chained event follows the results";
+  ASSERT_TRUE(WaitForControl("Variant1"));
+  EXPECT_TRUE(Sent("Results_Closed"));
+}
+
+TEST_F(GameSceneTurnTest, AnEndlessNewYearAndANewRecord) {
+  State state = Serving();
+  state.crime->category = "infinite";
+  state.termCounter = 23;
+  state.birthdayMod = 5;  // no birthday at 24 months served
+  Open(state);
+  ASSERT_TRUE(PanelBack());
+  EXPECT_EQ(TextOf("Term"), "Term: 1 y 11 mo") << "the endless mode counts the time served";
+  SaveData save;
+  save.endlessRecord = 23;
+  SaveManager::data = save;
+  State after = After(DataManager::state);
+  after.termCounter = 24;
+  SelectVariantData answer = Answer(after, Outcome({StoryChange{"money", {}, "+=", "3"}}));
+  Item reward;
+  reward.id = 3;
+  reward.nameCode = "it_cake";
+  answer.yearlyRewardItems = std::vector<Item>{reward};
+  ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
+  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(WaitForControl("NewYearContinue"));
+  EXPECT_EQ(TextOf("OldYear"), "2");
+  EXPECT_EQ(TextOf("NewYear"), "3");
+  EXPECT_EQ(TextOf("Name", "NewYearWindow"), "it_cake");
+  EXPECT_FALSE(Reachable("ResultsContinue")) << "the new year has its own control";
+  ASSERT_TRUE(Press("NewYearContinue"));
+  ASSERT_TRUE(WaitFor([] { return Shown("RecordWindow"); }));
+  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(PanelBack());
+}
+
+struct EndCase {
+  const char* name;
+  const char* status;
+  bool endless;
+  const char* page;
+  const char* leave;
+  const char* analyticsEvent;
+};
+
+class EndPageTest : public GameSceneTurnTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndPageTest, TheEndOfTheGameShowsItsSubWindowThenItsPageAndLeavesForTheMenu) {
+  const EndCase& c = GetParam();
+  State state = Serving();
+  if (c.endless) state.crime->category = "infinite";
+  Open(state);
+  ASSERT_TRUE(PanelBack());
+  State after = After(DataManager::state);
+  after.status = c.status;
+  after.termCounter = 27;
+  ASSERT_NO_FATAL_FAILURE(PlayTo(Answer(after, Outcome({StoryChange{"money", {}, "+=", "3"}}))));
+  ASSERT_TRUE(WaitFor([] { return Shown("EndWindow"); })) << "an ended game shows no rows, only its sub-window";
+  EXPECT_FALSE(Shown("MoneyRow"));
+  EXPECT_EQ(TextOf("Name", "EndWindow"), c.status == std::string("free") ? "Free" : "Dead");
+  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(WaitForControl(c.leave));
+  EXPECT_TRUE(Shown(c.page));
+  EXPECT_EQ(TextOf(c.endless ? "Name" : "Name", c.page), "Ivan Sidorov");
+  if (c.endless) {
+    EXPECT_EQ(TextOf("Score"), "Score 2700");
+  } else {
+    EXPECT_EQ(TextOf("Status", c.page), c.status == std::string("free") ? "Free" : "Dead");
+    EXPECT_TRUE(Sent(c.analyticsEvent));
+  }
+  EXPECT_FALSE(Reachable("Forward")) << "the game has ended";
+  ASSERT_TRUE(Press(c.leave));
+  ASSERT_TRUE(WaitFor([this] { return menuLoads == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndPageTest,
+                         ::testing::Values(EndCase{"Release", "free", false, "FinalPage", "NewLife", "Game_End_Free"},
+                                           EndCase{"Death", "dead", false, "FinalPage", "NewLife", "Game_End_Die"},
+                                           EndCase{"EndlessDeath", "dead", true, "FinalEndlessPage", "EndlessNewLife",
+                                                   ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameSceneTurnTest, AGameRestoredWithAnUnansweredEventReopensItWithoutARequest) {
+  State state = Serving();
+  state.currentEvent = 21;
+  DataManager::currentEvent = EventWith({Variant(5, "v_talk")});
+  Open(state);
+  ASSERT_TRUE(WaitForControl("Variant1"));
+  EXPECT_EQ(SentTo(kMove), 0);
+  EXPECT_FALSE(Reachable("Forward"));
+}
+
+TEST_F(GameSceneTurnTest, ACharacterWithoutEventsAsksForTheFirstAtOnceAndGetsTheQuestTabAfterIt) {
+  State state = Serving();
+  state.step = 0;
+  ServeMove(state, EventWith({Variant(5, "v_talk")}));
+  Open(state);
+  ASSERT_TRUE(WaitForControl("Variant1"));
+  EXPECT_EQ(SentTo(kMove), 1);
+  EXPECT_FALSE(Shown("QuestFolder"));
+  State after = After(DataManager::state);
+  after.step = 1;
+  ServeSelect(5, Answer(after, Outcome({StoryChange{"money", {}, "+=", "1"}})));
+  ASSERT_TRUE(Press("Variant1"));
+  ASSERT_NO_FATAL_FAILURE(PassConsequences());
+  ASSERT_NO_FATAL_FAILURE(FinishResults());
+  ASSERT_TRUE(PanelBack());
+  EXPECT_TRUE(Shown("QuestFolder"));
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# morvane-save as support staff use it: the worked example's bytes, round trips through every subcommand,
+# and bad input answered with one line on standard error, nothing on standard output and exit status 1.
+set -uo pipefail
+tool="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+[[ "$(printf 'abc' | "$tool" lzw-compress | od -An -tx1 | tr -d ' \n')" == "01840620""18ffff00" ]] ||
+  fail "lzw-compress of abc"
+head -c 300000 /dev/urandom >"$work/random"
+"$tool" lzw-compress <"$work/random" | "$tool" lzw-decompress | cmp -s - "$work/random" || fail "lzw round trip"
+
+save='{"state":null,"currEvent":null,"years":2,"letterData":[{"descriptionCode":"Письмо"}],"startMoney":0,"startKarma":0,"endlessRecord":0,"finishedGame":true,"timestamp":638400000000000000,"id":-77}'
+[[ "$(printf '%s' "$save" | "$tool" encode | "$tool" decode)" == "$save" ]] || fail "encode then decode"
+[[ "$(printf '%s' "$save" | "$tool" encode | tr -d '\n' | "$tool" decode)" == "$save" ]] ||
+  fail "decode without the final line break"
+
+expect_refusal() {
+  local name="$1" command="$2" input="$3"
+  printf '%s' "$input" | "$tool" "$command" >"$work/out" 2>"$work/err"
+  local status=$?
+  [[ $status -eq 1 ]] || fail "$name: exit status $status"
+  [[ ! -s "$work/out" ]] || fail "$name: wrote to standard output"
+  [[ $(wc -l <"$work/err") -eq 1 ]] || fail "$name: not one line on standard error: $(cat "$work/err")"
+}
+expect_refusal "damaged stream" lzw-decompress "garbage"
+expect_refusal "stream cut short" lzw-decompress "$(printf 'abcdefgh' | "$tool" lzw-compress | head -c 4)"
+expect_refusal "not a saved game" encode '[1,2]'
+expect_refusal "not JSON" encode '{"state":'
+expect_refusal "not Base64" decode 'not base64!'
+expect_refusal "Base64 of no stream" decode 'AAAAAAAA'
+expect_refusal "a stream of no saved game" decode "$(printf 'abcd' | "$tool" lzw-compress | base64 -w0)"
+
+exit $((failures > 0))

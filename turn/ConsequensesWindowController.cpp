@@ -1,0 +1,69 @@
+#include "turn/ConsequensesWindowController.h"
+
+#include "ostrel/ChildContentFitter.h"
+#include "platform/log/Log.h"
+#include "story/state/DataManager.h"
+#include "turn/TypeText.h"
+
+namespace {
+
+void PlayOn(GameObject* object, std::string_view state) {
+  if (!object) return;
+  if (auto* animator = object->GetComponent<Animator>()) animator->Play(state);
+}
+
+}  // namespace
+
+void ConsequensesWindowController::Show() {
+  gameObject()->SetActive(true);
+  closing_ = false;
+  const auto& aftermath = DataManager::aftermath;
+  Log::Debug(std::string(" Aftermath exists: ") + (aftermath ? "True" : "False"));
+  if (button) button->SetActive(false);
+  if (aftermath) {
+    if (lText) lText->SetTranslationKey(aftermath->nameCode.value_or(""));
+  } else if (text) {
+    // Opened without an answer: nothing to tell, but the continue button still comes.
+    text->text.clear();
+  }
+  StartCoroutine(TypeText());
+  PlayOn(gameObject(), "Enable");
+  WindowController::Show();
+}
+
+Routine ConsequensesWindowController::TypeText() {
+  co_await WaitForEndOfFrame();
+  if (!text) co_return;
+  const std::string content = text->text;
+  if (GameObject* panel = text->gameObject()->parent()) {
+    if (auto* fitter = panel->GetComponent<Ostrel::ChildContentFitter>()) fitter->Fit();
+  }
+  co_await WaitForSeconds(billetEnable.length);
+  co_await ::TypeText(text, content, SymbolsPerSecond, textColor);
+  if (button) {
+    button->SetActive(true);
+    PlayOn(button.get(), "Enable");
+  }
+}
+
+void ConsequensesWindowController::HideAnim() {
+  // The button stays on while the text fades: a second press must not start the closing again.
+  if (closing_) return;
+  closing_ = true;
+  PlayOn(gameObject(), "Disable");
+  StartCoroutine(HideText());
+  PlayOn(button.get(), "Disable");
+}
+
+Routine ConsequensesWindowController::HideText() {
+  co_await FadeOutText(text, textFadingSpeed);
+  if (button) button->SetActive(false);
+}
+
+void ConsequensesWindowController::Hide() { WindowController::Hide(); }
+
+void ConsequensesWindowController::RemapReferences(const ObjectRemap& remap) {
+  remap.Map(text);
+  remap.Map(lText);
+  remap.Map(button);
+}

@@ -1,0 +1,224 @@
+#include "turn/DialogWindowController.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "ostrel/ChildContentFitter.h"
+#include "platform/log/Log.h"
+#include "story/state/DataManager.h"
+#include "turn/TypeText.h"
+
+namespace {
+
+std::optional<int> ReadInt(const OptionalText& text) {
+  if (!text || text->empty()) return std::nullopt;
+  int value = 0;
+  const char* begin = text->data();
+  const char* end = begin + text->size();
+  const auto [ptr, error] = std::from_chars(begin, end, value);
+  if (error != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+constexpr std::array<std::string_view, 8> kItemCategories = {"sweets", "alcohol", "weapon",      "drug",
+                                                             "smoke",  "food",    "other_legal", "other_illegal"};
+
+// The comparison of a figure with a condition's number; nullopt for an unknown operator.
+std::optional<bool> Compare(std::string_view op, int figure, int value) {
+  if (op == "<") return figure < value;
+  if (op == ">") return figure > value;
+  if (op == "==") return figure == value;
+  if (op == "!=") return figure != value;
+  return std::nullopt;
+}
+
+// The same for a figure the character does not have.
+bool CompareAbsent(std::string_view op, int value) {
+  if (op == "<") return value == 1;
+  if (op == "==") return value == 0;
+  if (op == "!=") return value != 0;
+  return false;
+}
+
+void SetActive(GameObject* object, bool active) {
+  if (object) object->SetActive(active);
+}
+
+void PlayState(GameObject* object, std::string_view state) {
+  if (!object) return;
+  if (auto* animator = object->GetComponentInChildren<Animator>(true)) animator->Play(state);
+}
+
+}  // namespace
+
+bool DialogWindowController::CheckVariant(const List<EventCondition>& conditions) {
+  if (!conditions || conditions->empty()) return true;
+  const auto stats = DataManager::Stats();
+  for (const EventCondition& condition : *conditions) {
+    const std::string_view name = condition.variableName ? std::string_view(*condition.variableName) : "";
+    const std::string_view op = condition._operator ? std::string_view(*condition._operator) : "";
+    if (const std::optional<int> value = ReadInt(condition.value)) {
+      if (name != "other_legal") {
+        const auto figure = stats.find(name);
+        const bool holds =
+            figure != stats.end() ? Compare(op, figure->second, *value).value_or(false) : CompareAbsent(op, *value);
+        if (holds) return true;
+        continue;
+      }
+      // Counted by item kind; the first such condition decides on its own.
+      const std::optional<int> itemId = ReadInt(condition.variableValue);
+      if (!itemId)
+        Log::Warning("A condition on other_legal names no item id: " + condition.variableValue.value_or("null"));
+      int count = 0;
+      if (itemId && DataManager::state.inventory) {
+        count =
+            static_cast<int>(std::count_if(DataManager::state.inventory->begin(), DataManager::state.inventory->end(),
+                                           [&](const Item& item) { return item.id == *itemId; }));
+      }
+      if (const std::optional<bool> result = Compare(op, count, *value)) return *result;
+      continue;
+    }
+    if (op == "==" && name == "PerkCat" && condition.value && stats.find(*condition.value) != stats.end()) return true;
+  }
+  return false;
+}
+
+bool DialogWindowController::CheckForBlocked(const List<EventCondition>& conditions) {
+  if (!conditions) return false;
+  return std::any_of(conditions->begin(), conditions->end(), [](const EventCondition& condition) {
+    return condition.variableName &&
+           std::find(kItemCategories.begin(), kItemCategories.end(), *condition.variableName) != kItemCategories.end();
+  });
+}
+
+void DialogWindowController::Show() {
+  gameObject()->SetActive(true);
+  if (auto* animator = GetComponent<Animator>()) animator->Play("Enable");
+  // The entries come in only after the text has been typed.
+  for (const auto& button : buttons) SetActive(button ? button->gameObject() : nullptr, false);
+  for (const auto& slot : blocked) SetActive(slot.get(), false);
+
+  const Event& event = DataManager::currentEvent;
+  if (lText) lText->SetTranslationKey(event.descriptionCode.value_or(""));
+  StartCoroutine(TypeText());
+
+  variants.clear();
+  chosen_ = false;
+  numOfBtns = 0;
+  numOfBlocked = 0;
+  int notShown = 0;
+  if (event.variants) {
+    for (const StoryVariant& variant : *event.variants) {
+      if (CheckVariant(variant.conditions)) {
+        if (numOfBtns >= static_cast<int>(buttons.size()) || !buttons[numOfBtns]) {
+          ++notShown;
+          continue;
+        }
+        buttons[numOfBtns]->SetUp(variant.nameCode.value_or(""), variant.depStat.value_or(""));
+        variants.push_back(variant);
+        ++numOfBtns;
+      } else if (CheckForBlocked(variant.conditions)) {
+        if (numOfBlocked >= static_cast<int>(blocked.size()) || !blocked[numOfBlocked]) {
+          ++notShown;
+          continue;
+        }
+        if (auto* localized = blocked[numOfBlocked]->GetComponentInChildren<LocalizationText>(true)) {
+          localized->SetTranslationKey(variant.nameCode.value_or(""));
+        }
+        ++numOfBlocked;
+      }
+    }
+  }
+  if (notShown > 0) {
+    Log::Warning("Event " + std::to_string(event.id) + " offers more variants than the window has slots; " +
+                 std::to_string(notShown) + " not shown");
+  }
+  WindowController::Show();
+}
+
+Routine DialogWindowController::TypeText() {
+  co_await NextFrame();
+  if (!text) co_return;
+  const std::string content = text->text;
+  if (GameObject* panel = text->gameObject()->parent()) {
+    if (auto* fitter = panel->GetComponent<Ostrel::ChildContentFitter>()) fitter->Fit();
+  }
+  co_await WaitForSeconds(billetEnable.length);
+  co_await ::TypeText(text, content, SymbolsPerSecond, textColor);
+  StartCoroutine(Spawn());
+}
+
+Routine DialogWindowController::Spawn() {
+  for (int i = 0; i < numOfBtns; ++i) {
+    GameObject* button = buttons[i] ? buttons[i]->gameObject() : nullptr;
+    SetActive(button, true);
+    if (buttons[i] && buttons[i]->animator) {
+      buttons[i]->animator->Play("Enable");
+    } else {
+      PlayState(button, "Enable");
+    }
+    co_await WaitForSeconds(BtnEnable.length);
+  }
+  for (int i = 0; i < numOfBlocked; ++i) {
+    SetActive(blocked[i].get(), true);
+    PlayState(blocked[i].get(), "Enable");
+    co_await WaitForSeconds(BtnEnable.length);
+  }
+}
+
+void DialogWindowController::ChooseVariant(int i) {
+  // One choice per showing: a second press while the window closes would start the closing again.
+  if (chosen_) return;
+  if (i < 0 || i >= static_cast<int>(variants.size())) {
+    Log::Warning("No variant behind button " + std::to_string(i));
+    return;
+  }
+  const StoryVariant& variant = variants[i];
+  if (DataManager::state.money < variant.variantCost) {
+    SetActive(IAP.get(), true);
+    if (IAPFolder) IAPFolder->Activate(false);
+    return;
+  }
+  DataManager::selected = variant;
+  chosen_ = true;
+  if (auto* animator = GetComponent<Animator>()) animator->Play("Disable");
+}
+
+void DialogWindowController::HideAllActiveButtons() {
+  for (const auto& button : buttons) {
+    if (!button || !button->gameObject()->activeSelf()) continue;
+    if (button->animator) {
+      button->animator->Play("Disable");
+    } else {
+      PlayState(button->gameObject(), "Disable");
+    }
+  }
+  for (const auto& slot : blocked) {
+    if (slot && slot->activeSelf()) PlayState(slot.get(), "Disable");
+  }
+  StartCoroutine(FadeOutText(text, textFadingSpeed));
+}
+
+void DialogWindowController::Hide() {
+  gameObject()->SetActive(false);
+  DisableAllButtons();
+  WindowController::Hide();
+}
+
+void DialogWindowController::DisableAllButtons() {
+  for (const auto& button : buttons) SetActive(button ? button->gameObject() : nullptr, false);
+  for (const auto& slot : blocked) SetActive(slot.get(), false);
+  if (text) text->color = Color::clear();
+}
+
+void DialogWindowController::RemapReferences(const ObjectRemap& remap) {
+  for (auto& button : buttons) remap.Map(button);
+  for (auto& slot : blocked) remap.Map(slot);
+  remap.Map(IAP);
+  remap.Map(IAPFolder);
+  remap.Map(text);
+  remap.Map(lText);
+}
