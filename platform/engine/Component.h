@@ -71,6 +71,7 @@ class Component : public Object {
   bool noLateUpdate_ = false;
   bool destroying_ = false;
   size_t registryIndex_ = 0;
+  size_t updatingIndex_ = 0;
   std::vector<std::shared_ptr<RoutineState>> routines_;
 };
 

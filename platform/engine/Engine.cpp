@@ -139,14 +139,19 @@ void Engine::QueueStart(Component* component) {
 // A component is active and enabled exactly while its OnEnable has run and its OnDisable has not:
 // activation, deactivation and SetEnabled keep that flag, so the walk needs no climb to the root.
 void Engine::RunUpdates(bool late) {
-  for (size_t i = 0; i < registry_.size(); ++i) {
-    Component* c = registry_[i];
+  for (size_t i = 0; i < updating_.size(); ++i) {
+    Component* c = updating_[i];
     if (!c || !c->started_ || !c->onEnableCalled_ || c->destroying_) continue;
-    if (late ? c->noLateUpdate_ : c->noUpdate_) continue;
-    if (late) {
-      Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
-    } else {
-      Guarded(c, "Update", [&] { c->Update(); });
+    if (!(late ? c->noLateUpdate_ : c->noUpdate_)) {
+      if (late) {
+        Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
+      } else {
+        Guarded(c, "Update", [&] { c->Update(); });
+      }
+    }
+    if (c->noUpdate_ && c->noLateUpdate_ && i < updating_.size() && updating_[i] == c) {
+      updating_[i] = nullptr;
+      ++updatingHoles_;
     }
   }
 }
@@ -157,12 +162,19 @@ void Engine::Compact() {
     for (size_t i = 0; i < registry_.size(); ++i) registry_[i]->registryIndex_ = i;
     holes_ = 0;
   }
+  if (updatingHoles_ > 0) {
+    std::erase(updating_, nullptr);
+    for (size_t i = 0; i < updating_.size(); ++i) updating_[i]->updatingIndex_ = i;
+    updatingHoles_ = 0;
+  }
   std::erase_if(routines_, [](const auto& state) { return state->finished; });
 }
 
 void Engine::Register(Component* component) {
   component->registryIndex_ = registry_.size();
   registry_.push_back(component);
+  component->updatingIndex_ = updating_.size();
+  updating_.push_back(component);
 }
 
 void Engine::Unregister(Component* component) {
@@ -171,6 +183,11 @@ void Engine::Unregister(Component* component) {
   if (index < registry_.size() && registry_[index] == component) {
     registry_[index] = nullptr;
     ++holes_;
+  }
+  const size_t updating = component->updatingIndex_;
+  if (updating < updating_.size() && updating_[updating] == component) {
+    updating_[updating] = nullptr;
+    ++updatingHoles_;
   }
   if (!component->started_) std::erase(pendingStarts_, component);
   const auto routines = component->routines_;

@@ -158,6 +158,10 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> registry_;
   size_t holes_ = 0;
+  // The components that may still have per-frame work, in registration order: one found to have
+  // neither Update nor LateUpdate leaves it.
+  std::vector<Component*> updating_;
+  size_t updatingHoles_ = 0;
   std::vector<Component*> pendingStarts_;  // enabled since the last start pass and not started yet
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::vector<PendingDestroy> destroys_;
