@@ -138,8 +138,9 @@ void BuildLoadingScene() {
   // The progress bar: a track with a fill stretched up to the value.
   Image* track = kit::Panel(root, "LoadingProgress", Place::Bottom(Tuned::barY, Tuned::barWidth, Tuned::barHeight),
                             Palette::panelLight);
-  Image* fill =
-      kit::Panel(track->gameObject(), "Fill", Place::At(0, 0, Tuned::barWidth, Tuned::barHeight), Palette::accent);
+  // The slider moves the fill's anchors, so the fill itself adds no size of its own.
+  Image* fill = kit::Fill(track->gameObject(), "Fill")->AddComponent<Image>();
+  fill->color = Palette::accent;
   auto* bar = track->gameObject()->AddComponent<Slider>();
   bar->interactable = false;
   bar->fillRect = fill->rectTransform();

@@ -3,12 +3,15 @@
 // language, and the road into the game scene.
 #include "scenes/MenuScene.h"
 
+#include <algorithm>
+
 #include "meta/ChangeCharacterController.h"
 #include "meta/EndlessModeUISetup.h"
 #include "meta/SelectManager.h"
 #include "meta/SliderController.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/graphics/Texture.h"
 #include "platform/services/Services.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Toggle.h"
@@ -36,8 +39,24 @@ struct Tuning {
 };
 
 const char* const kTabMarks[4] = {"I", "II", "III", "∞"};
+// Each tab shows a place of the prison: the cell, the yard, solitary, and the night block for the endless mode.
+const char* const kTabPictures[4] = {"Backgrounds/loc_cell", "Backgrounds/loc_yard", "Backgrounds/loc_isolation",
+                                     "Backgrounds/92c13014-4cbe-4802-9466-c91522ac966c"};
 const Color kTabColors[4] = {{0.24f, 0.27f, 0.24f, 1}, {0.28f, 0.25f, 0.2f, 1}, {0.3f, 0.2f, 0.2f, 1},
                              {0.18f, 0.2f, 0.3f, 1}};
+
+// A band of a portrait picture with the tab's proportions, a little above its middle.
+std::shared_ptr<Sprite> TabPicture(const char* path, float width, float height) {
+  auto texture = Services::Resources().LoadTexture(path);
+  if (!texture || texture->width <= 0 || texture->height <= 0) return nullptr;
+  auto sprite = Sprite::Create(texture, path);
+  const float w = static_cast<float>(texture->width);
+  const float h = std::min(static_cast<float>(texture->height), w * height / width);
+  sprite->width = w;
+  sprite->height = h;
+  sprite->y = (static_cast<float>(texture->height) - h) * 0.55f;
+  return sprite;
+}
 
 Text* LocalizedLabel(GameObject* parent, std::string name, std::string key, const Place& place, int size,
                      TextAnchor alignment = TextAnchor::MiddleCenter, Color color = Palette::text) {
@@ -125,11 +144,6 @@ void BuildMenuScene() {
   SoundController* sound = BuildSound(canvas);
   Label(canvas, "Title", "MORVANE", Place::Top(-70, 1000, 150), 104, TextAnchor::MiddleCenter, Palette::accent);
 
-  // The spotlight over the strip and its beam.
-  Image* lamp = Panel(canvas, "SpotLight", Place::Top(-250, 220, 90), Palette::panelLight);
-  Image* beam = Panel(canvas, "Light", Place::Top(-330, 640, 780), Palette::accent.WithAlpha(0.12f));
-  beam->raycastTarget = false;
-
   // The strip: tab i rests at x = 0 when the strip is at 1200 - i * 1200.
   GameObject* viewport = Node(canvas, "Viewport", Place::At(0, Tuning::stripY, 1080, Tuning::tabHeight));
   GameObject* strip = Node(viewport, "Tabs", Place::At(1200, 0, 1080, Tuning::tabHeight));
@@ -137,9 +151,24 @@ void BuildMenuScene() {
     Image* tab = Panel(strip, "Tab" + std::to_string(i), Place::At(i * 1200.0f - 1200, 0, Tuning::tabWidth,
                                                                  Tuning::tabHeight), kTabColors[i]);
     tab->raycastTarget = false;
-    Label(tab->gameObject(), "Mark", kTabMarks[i], Place::At(0, 60, 600, 360), 260, TextAnchor::MiddleCenter,
-          Palette::text.WithAlpha(0.85f));
+    if (auto picture = TabPicture(kTabPictures[i], Tuning::tabWidth, Tuning::tabHeight)) {
+      tab->sprite = picture;
+      tab->color = Color::white();
+    }
+    Image* band = Panel(tab->gameObject(), "Band", {{0.5f, 0}, {0, 0}, {Tuning::tabWidth, 150}, {0.5f, 0}},
+                        Palette::shade);
+    band->raycastTarget = false;
+    Label(band->gameObject(), "Mark", kTabMarks[i], {{0, 0.5f}, {40, 0}, {200, 130}, {0, 0.5f}}, 96,
+          TextAnchor::MiddleLeft, Palette::accent);
   }
+
+  // The spotlight over the strip: its lamp (lit or dark), and the glow it throws while it is on.
+  Image* lamp = Panel(canvas, "SpotLight", Place::Top(-236, 200, 56), Color::white());
+  const auto lampOn = SolidSprite(Palette::accent, "lamp_on");
+  const auto lampOff = SolidSprite(Palette::panelLight, "lamp_off");
+  lamp->sprite = lampOn;
+  Image* beam = Panel(canvas, "Light", Place::Top(-292, 860, 18), Palette::accent.WithAlpha(0.55f));
+  beam->raycastTarget = false;
   auto* slider = strip->AddComponent<SliderController>();
   slider->speed = Tuning::stripSpeed;
   slider->deadZone = Tuning::deadZone;
@@ -214,6 +243,8 @@ void BuildMenuScene() {
   select->description = description;
   select->descrText = descriptionText;
   select->spotLight = lamp;
+  select->lightOn = lampOn;
+  select->lightOff = lampOff;
   select->LightsDelay = Tuning::lightsDelay;
   select->Light = beam->gameObject();
   select->conditionText = condition;
