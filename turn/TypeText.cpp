@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "presentation/TypingSkip.h"
 
 std::size_t Utf8CharLength(std::string_view text, std::size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
@@ -55,9 +56,15 @@ Routine TypeText(Ref<::Text> widget, std::string content, float symbolsPerSecond
     perStep = std::max(1, n - 1);
     wait = static_cast<float>(n) * period;
   }
+  // The player may ask to see the text whole (Enter in the console or the window).
+  const long long skipsSeen = TypingSkip::requests();
   std::size_t at = 0;
   while (at < content.size()) {
     if (!widget) co_return;
+    if (TypingSkip::RequestedSince(skipsSeen)) {
+      widget->text = content;
+      co_return;
+    }
     at = Append(widget->text, content, at, perStep);
     co_await WaitForSeconds(wait);
   }

@@ -10,6 +10,7 @@
 #include "platform/log/Log.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Selectable.h"
+#include "presentation/TypingSkip.h"
 #include "story/state/DataManager.h"
 
 namespace {
@@ -85,7 +86,10 @@ void AutoplayBot::Observe() {
 
 void AutoplayBot::Press() {
   const auto controls = EventSystem::VisibleControls();
-  if (controls.empty()) return;
+  if (controls.empty()) {
+    TypingSkip::Request();
+    return;
+  }
   std::vector<const EventSystem::Control*> choice;
   for (const auto& group : kPreferred) {
     for (const auto& control : controls) {
@@ -98,6 +102,10 @@ void AutoplayBot::Press() {
     if (!choice.empty()) break;
   }
   if (choice.empty()) {
+    // Nothing to answer yet: a text is being typed out, so ask to see it whole as a reader would;
+    // now and then look around with another control.
+    TypingSkip::Request();
+    if (std::uniform_int_distribution<int>(0, 9)(random_) >= 3) return;
     for (const auto& control : controls) {
       if (!Avoided(control.control->gameObject()->name)) choice.push_back(&control);
     }

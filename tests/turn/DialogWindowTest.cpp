@@ -4,6 +4,7 @@
 
 #include "tests/turn/TurnFixture.h"
 #include "turn/DialogInvoke.h"
+#include "presentation/TypingSkip.h"
 #include "turn/TypeText.h"
 
 namespace {
@@ -238,6 +239,18 @@ TEST_F(TypeTextTest, FastAndSlowFramesTable) {
       EXPECT_LT(gap, c.wait + c.frame + 1e-4) << "at step " << i;
     }
   }
+}
+
+TEST_F(TypeTextTest, ASkipAskedForWhileTypingShowsTheRestAtOnceAndOnlyThen) {
+  TypingSkip::Request();  // an old request does not cut the next text short
+  const std::string content = "The screws count heads twice a night.";
+  engine.Step(1.0 / 60.0);
+  host->StartCoroutine(TypeText(widget, content, 20, Color::black()));
+  for (int i = 0; i < 10; ++i) engine.Step(1.0 / 60.0);
+  ASSERT_LT(widget->text.size(), content.size() / 2);
+  TypingSkip::Request();
+  engine.Step(1.0 / 20.0);
+  EXPECT_EQ(widget->text, content);
 }
 
 TEST_F(TypeTextTest, TypesWholeUtf8CharactersAndFinishesAtOnceWithoutASpeed) {
