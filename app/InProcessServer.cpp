@@ -5,32 +5,10 @@
 
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
+#include "server/ClientAddresses.h"
 #include "server/ReferenceServer.h"
 #include "server/cloud/CloudRoutes.h"
 #include "server/cloud/CloudStore.h"
-
-namespace {
-
-// Every address the client needs, where the settings file does not name its own.
-void PointClientAt(const std::string& api, const std::string& story) {
-  Settings& settings = Services::GetSettings();
-  const std::pair<const char*, std::string> addresses[] = {
-      {"server.api_url", api},
-      {"server.story_url", story},
-      {"server.pack_store_url", api},
-      {"server.content_url", api},
-      {"server.world_time_url", api},
-      {"server.remote_config_url", api + "/remote-config"},
-      {"server.game_service_url", api + CloudRoutes::kGameServicePrefix},
-      {"cloud.database_url", api + CloudRoutes::kDatabasePrefix},
-      {"cloud.auth_url", api + CloudRoutes::kSignInPrefix},
-  };
-  for (const auto& [key, value] : addresses) {
-    if (!settings.Has(key)) settings.Set(key, value);
-  }
-}
-
-}  // namespace
 
 std::string FreshApiToken() {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789@!";
@@ -49,7 +27,7 @@ std::optional<std::string> GameServerConnection::Open(const std::string& externa
   if (!externalUrl.empty()) {
     url_ = externalUrl;
     while (!url_.empty() && url_.back() == '/') url_.pop_back();
-    PointClientAt(url_, url_);
+    PointClientAtServer(Services::GetSettings(), url_, url_, true);
     Log::Info("Game server " + url_);
     return std::nullopt;
   }
@@ -74,7 +52,7 @@ std::optional<std::string> GameServerConnection::Open(const std::string& externa
   }
   url_ = server_->ApiUrl();
   Services::GetSettings().Set("server.api_token", options.token);  // registered as a secret
-  PointClientAt(url_, server_->StoryUrl());
+  PointClientAtServer(Services::GetSettings(), url_, server_->StoryUrl(), true);
   Log::Info("Game server in-process at " + url_);
   return std::nullopt;
 }

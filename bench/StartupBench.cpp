@@ -23,6 +23,7 @@
 #include "save/CloudAuth.h"
 #include "save/DatabaseHandler.h"
 #include "save/SaveManager.h"
+#include "server/ClientAddresses.h"
 #include "server/ReferenceServer.h"
 #include "server/cloud/CloudRoutes.h"
 #include "server/cloud/CloudStore.h"
@@ -36,19 +37,12 @@
 #include "story/client/InternetConnectionCheck.h"
 #include "story/client/Requests.h"
 #include "story/state/DataManager.h"
+#include "tests/support/FreshRun.h"
 
 namespace {
 
-void ForgetTheRun() {
-  LoadManager::ResetLoading();
-  SaveManager::data.reset();
-  DataManager::Reset();
-  AchievementsManager::Reset();
-  DatabaseHandler::Database(nullptr);
-  DatabaseHandler::userId = "";
-  BGSwitch::ResetCache();
-  LocalizationManager::Reset();
-  CloudAuth::Install(nullptr);
+void NewProcess() {
+  ForgetTheRun();
   OutsideServices::InstallAll({std::make_shared<FileCrashReporter>(), std::make_shared<HttpRemoteConfig>(),
                                std::make_shared<HttpGameService>()});
 }
@@ -89,15 +83,8 @@ void BM_StartUpToMenu(benchmark::State& bench) {
     Services::InstallHttp(std::make_shared<CurlHttp>());
     Settings& settings = services.settings();
     const std::string base = server.ApiUrl();
-    settings.Set("server.api_url", base);
-    settings.Set("server.story_url", server.StoryUrl());
-    settings.Set("server.pack_store_url", base);
-    settings.Set("server.content_url", base);
+    PointClientAtServer(settings, base, server.StoryUrl());
     settings.Set("server.api_token", std::string(ServerOptions::kDevelopmentToken));
-    settings.Set("server.remote_config_url", base + "/remote-config");
-    settings.Set("server.game_service_url", base + std::string(CloudRoutes::kGameServicePrefix));
-    settings.Set("cloud.database_url", base + std::string(CloudRoutes::kDatabasePrefix));
-    settings.Set("cloud.auth_url", base + std::string(CloudRoutes::kSignInPrefix));
     services.app().version = "1.1.2";
     Requests::LoadAddresses();
     Log::SetConsoleOutput(false);
@@ -105,7 +92,7 @@ void BM_StartUpToMenu(benchmark::State& bench) {
       // An empty data directory each time: a new device signs in and a new player is made.
       services.prefs().DeleteAll();
       Services::InstallFiles(std::make_shared<MemoryFiles>());
-      ForgetTheRun();
+      NewProcess();
       Engine engine;
       engine.AddPump(&Services::HttpPump());
       engine.RegisterScene(0, "Loading", [] { BuildLoading(); });
@@ -116,7 +103,7 @@ void BM_StartUpToMenu(benchmark::State& bench) {
         break;
       }
     }
-    ForgetTheRun();
+    NewProcess();
   }
   server.Stop();
 }
@@ -125,7 +112,7 @@ BENCHMARK(BM_StartUpToMenu)->Unit(benchmark::kMillisecond);
 void BM_LoadingShareOnly(benchmark::State& bench) {
   ScopedServices services;
   for (auto _ : bench) {
-    ForgetTheRun();
+    NewProcess();
     SaveManager::links().createPlayer = [](std::function<void()> done) { done(); };
     Engine engine;
     engine.RegisterScene(0, "Loading", [] {
@@ -140,7 +127,7 @@ void BM_LoadingShareOnly(benchmark::State& bench) {
     engine.RunUntil([&engine] { return engine.activeScene().buildIndex == 1; }, 30);
   }
   SaveManager::links() = SaveManager::DefaultLinks();
-  ForgetTheRun();
+  NewProcess();
 }
 BENCHMARK(BM_LoadingShareOnly)->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,7 @@
 #include "save/DialogManager.h"
 #include "save/FireDatabase.h"
 #include "scenes/LoadingScene.h"
+#include "server/ClientAddresses.h"
 #include "server/ReferenceServer.h"
 #include "server/cloud/CloudRoutes.h"
 #include "server/cloud/CloudStore.h"
@@ -24,6 +25,7 @@
 #include "startup/SceneSwitch.h"
 #include "startup/VersionComparer.h"
 #include "story/client/InternetConnectionCheck.h"
+#include "tests/support/FreshRun.h"
 
 namespace {
 
@@ -57,37 +59,19 @@ class StartUpEndToEnd : public ::testing::Test {
     Services::InstallHttp(std::make_shared<CurlHttp>());
     Settings& settings = services.settings();
     const std::string base = backend.Url();
-    settings.Set("server.api_url", base);
-    settings.Set("server.story_url", backend.StoryUrl());
-    settings.Set("server.pack_store_url", base);
-    settings.Set("server.content_url", base);
+    PointClientAtServer(settings, base, backend.StoryUrl());
     settings.Set("server.api_token", std::string(ServerOptions::kDevelopmentToken));
-    settings.Set("server.remote_config_url", base + "/remote-config");
-    settings.Set("server.game_service_url", base + std::string(CloudRoutes::kGameServicePrefix));
-    settings.Set("cloud.database_url", base + std::string(CloudRoutes::kDatabasePrefix));
-    settings.Set("cloud.auth_url", base + std::string(CloudRoutes::kSignInPrefix));
     services.app().version = "1.1.2";
     services.app().debugBuild = true;
     Requests::LoadAddresses();
   }
   ~StartUpEndToEnd() override {
-    ForgetTheRun();
-    CloudAuth::Install(nullptr);
+    NewProcess();
   }
 
   // A new process: every static of the run back at its start; files and preferences stay.
-  static void ForgetTheRun() {
-    LoadManager::ResetLoading();
-    SaveManager::data.reset();
-    DataManager::Reset();
-    AchievementsManager::Reset();
-    DatabaseHandler::Database(nullptr);
-    DatabaseHandler::userId = "";
-    ItemsManager::ResetCache();
-    BGSwitch::ResetCache();
-    LocalizationManager::Reset();
-    RemoteConfig::CustomName = false;
-    CloudAuth::Install(nullptr);
+  static void NewProcess() {
+    ::ForgetTheRun();
     OutsideServices::InstallAll({std::make_shared<FileCrashReporter>(), std::make_shared<HttpRemoteConfig>(),
                                  std::make_shared<HttpGameService>()});
   }
@@ -101,7 +85,7 @@ class StartUpEndToEnd : public ::testing::Test {
 
   // One start of the application: the loading scene until another scene is open.
   int Start() {
-    ForgetTheRun();
+    NewProcess();
     Engine engine;
     Register(engine);
     engine.LoadScene(0);
@@ -142,7 +126,7 @@ TEST_F(StartUpEndToEnd, EmptyDataDirectoryReachesTheMenuThenTheSavedGame) {
 TEST_F(StartUpEndToEnd, LoadingSceneShowsTheBarTheVersionAndTheNoticeWhenTooOld) {
   ASSERT_EQ(backend.error(), "");
   services.app().version = "1.0.9";  // 109 is below the server's minimum of 111
-  ForgetTheRun();
+  NewProcess();
   Engine engine;
   Register(engine);
   engine.LoadScene(0);

@@ -21,6 +21,7 @@
 #include "startup/LoadManager.h"
 #include "story/state/DataManager.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/FreshRun.h"
 
 class MetaFixture : public EngineFixture {
  protected:
@@ -57,12 +58,5 @@ class MetaFixture : public EngineFixture {
   }
 
  private:
-  static void Reset() {
-    LoadManager::ResetLoading();
-    SaveManager::data.reset();
-    DataManager::Reset();
-    AchievementsManager::Reset();
-    DatabaseHandler::Database(nullptr);
-    DatabaseHandler::userId = "";
-  }
+  static void Reset() { ForgetTheRun(); }
 };

@@ -32,6 +32,7 @@
 #include "story/client/Requests.h"
 #include "story/state/DataManager.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/FreshRun.h"
 
 class StartupFixture : public EngineFixture {
  protected:
@@ -68,16 +69,6 @@ class StartupFixture : public EngineFixture {
   int ActiveScene() const { return engine.activeScene().buildIndex; }
 
  private:
-  static void Reset() {
-    LoadManager::ResetLoading();
-    SaveManager::data.reset();
-    DataManager::Reset();
-    AchievementsManager::Reset();
-    DatabaseHandler::Database(nullptr);
-    DatabaseHandler::userId = "";
-    ItemsManager::ResetCache();
-    BGSwitch::ResetCache();
-    RemoteConfig::CustomName = false;
-  }
+  static void Reset() { ForgetTheRun(); }
   Subscription events_;
 };
