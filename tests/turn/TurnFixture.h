@@ -19,7 +19,7 @@
 #include "startup/BGSwitch.h"
 #include "startup/LocalizationManager.h"
 #include "startup/LocalizationText.h"
-#include "tests/story/ClientFixture.h"
+#include "tests/story/ScriptedStoryFixture.h"
 #include "turn/ConsequensesWindowController.h"
 #include "turn/DialogWindowController.h"
 #include "turn/GameManager.h"
@@ -56,7 +56,7 @@ class PageProbe : public WindowController {
 
 class QuestListProbe : public Component {};
 
-class TurnFixture : public ClientFixture {
+class TurnFixture : public ScriptedStoryFixture {
  protected:
   static constexpr float WINDOW_ANIMATION = 0.25f;
   static constexpr float BUTTON_ANIMATION = 0.1f;
@@ -82,12 +82,7 @@ class TurnFixture : public ClientFixture {
   Button* closeDescription = nullptr;
   GameObject* questFolder = nullptr;
   BGSwitch* background = nullptr;
-  std::vector<AnalyticsEvent> analytics;
-  bool serving_ = false;
-  std::map<std::string, std::deque<std::string>> script_;
-  std::map<std::string, bool> given_;
   int consequencesClosed = 0;
-  Subscription analyticsListener;
 
   TurnFixture() {
     LocalizationManager::Reset();
@@ -99,8 +94,6 @@ class TurnFixture : public ClientFixture {
     })");
     services.resources().AddText("RU/GameDescriptions", R"(["rank_info", "debt_info", "relations_info"])");
     LetterController::lastEvents.reset();
-    analyticsListener = Subscription(EventsTrackingManager::EventSent,
-                                     [this](const AnalyticsEvent& event) { analytics.push_back(event); });
   }
   ~TurnFixture() override {
     LetterController::lastEvents.reset();
@@ -289,90 +282,6 @@ class TurnFixture : public ClientFixture {
   }
 
   void Open() { root->SetActive(true); }
-
-  // ---- the story the scripted server tells ----
-  static State Serving() {
-    State state = AliveState(100, 10);
-    state.currentEvent = -1;
-    state.step = 3;
-    state.rank = 250;
-    state.cmRelations = 1;
-    state.term = 24;
-    state.termCounter = 6;
-    state.crime = Crime{};
-    state.crime->category = "lite";
-    state.location = Location{1, "yard", "open"};
-    return state;
-  }
-  static StoryVariant Variant(std::int32_t id, const std::string& name) {
-    StoryVariant variant;
-    variant.id = id;
-    variant.nameCode = name;
-    variant.depStat = "none";
-    return variant;
-  }
-  static Event EventWith(std::vector<StoryVariant> variants, std::int32_t id = 21) {
-    Event event;
-    event.id = id;
-    event.descriptionCode = "ev_text";
-    event.eventDrama = "normal";
-    event.variants = std::move(variants);
-    return event;
-  }
-  static StoryAftermath Outcome(std::vector<StoryChange> changes) {
-    StoryAftermath aftermath;
-    aftermath.nameCode = "out_text";
-    aftermath.descriptionCode = "out_description";
-    aftermath.changes = std::move(changes);
-    return aftermath;
-  }
-  static SelectVariantData Answer(State state, StoryAftermath aftermath) {
-    SelectVariantData data;
-    data.state = std::move(state);
-    data.aftermath = std::move(aftermath);
-    return data;
-  }
-
-  // Answers are given per URL in the order scripted; the last one keeps answering. Unlike the fake's
-  // own script, an answer added after the last one was given is the next to come.
-  void Serve(const std::string& url, std::string body) {
-    if (!serving_) {
-      serving_ = true;
-      http().SetHandler([this](const HttpRequest& request) {
-        auto found = script_.find(request.url);
-        if (found == script_.end() || found->second.empty()) return FakeHttp::Answer(404, "not scripted");
-        std::string answer = found->second.front();
-        if (found->second.size() > 1) {
-          found->second.pop_front();
-        } else {
-          given_[request.url] = true;
-        }
-        return FakeHttp::Answer(200, std::move(answer));
-      });
-    }
-    auto& queue = script_[url];
-    if (queue.size() == 1 && given_[url]) queue.pop_front();
-    given_[url] = false;
-    queue.push_back(std::move(body));
-  }
-  void ServeMove(const State& state, const Event& event) {
-    Serve("http://story.test/players/move", MoveAnswer(state, event));
-  }
-  void ServeSelect(std::int32_t variantId, const SelectVariantData& data, bool useKarma = false) {
-    Serve("http://story.test/players/select_variant/" + std::to_string(variantId) + (useKarma ? "?useKarma=true" : ""),
-          SelectAnswer(data));
-  }
-  int SentTo(const std::string& url) const {
-    int count = 0;
-    for (const HttpRequest& request : services.http().Sent()) count += request.url == url ? 1 : 0;
-    return count;
-  }
-  bool Sent(const std::string& name) const {
-    for (const AnalyticsEvent& event : analytics) {
-      if (event.name == name) return true;
-    }
-    return false;
-  }
 
   // ---- pressing what a player would press ----
   bool WaitFor(const std::function<bool()>& done, double seconds = 10) { return engine.RunUntil(done, seconds); }
