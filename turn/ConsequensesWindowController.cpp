@@ -34,12 +34,7 @@ void ConsequensesWindowController::Show() {
 Routine ConsequensesWindowController::TypeText() {
   co_await WaitForEndOfFrame();
   if (!text) co_return;
-  const std::string content = text->text;
-  if (GameObject* panel = text->gameObject()->parent()) {
-    if (auto* fitter = panel->GetComponent<Ostrel::ChildContentFitter>()) fitter->Fit();
-  }
-  co_await WaitForSeconds(billetEnable.length);
-  co_await ::TypeText(text, content, SymbolsPerSecond, textColor);
+  co_await TypeInPanel(text, billetEnable.length, SymbolsPerSecond, textColor);
   if (button) {
     button->SetActive(true);
     PlayOn(button.get(), "Enable");

@@ -142,12 +142,7 @@ void DialogWindowController::Show() {
 Routine DialogWindowController::TypeText() {
   co_await NextFrame();
   if (!text) co_return;
-  const std::string content = text->text;
-  if (GameObject* panel = text->gameObject()->parent()) {
-    if (auto* fitter = panel->GetComponent<Ostrel::ChildContentFitter>()) fitter->Fit();
-  }
-  co_await WaitForSeconds(billetEnable.length);
-  co_await ::TypeText(text, content, SymbolsPerSecond, textColor);
+  co_await TypeInPanel(text, billetEnable.length, SymbolsPerSecond, textColor);
   StartCoroutine(Spawn());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ostrel/ChildContentFitter.h"
 #include "platform/engine/Engine.h"
 #include "presentation/TypingSkip.h"
 
@@ -68,6 +69,16 @@ Routine TypeText(Ref<::Text> widget, std::string content, float symbolsPerSecond
     at = Append(widget->text, content, at, perStep);
     co_await WaitForSeconds(wait);
   }
+}
+
+Routine TypeInPanel(Ref<::Text> widget, float pause, float symbolsPerSecond, Color color) {
+  if (!widget) co_return;
+  const std::string content = widget->text;
+  if (GameObject* panel = widget->gameObject()->parent()) {
+    if (auto* fitter = panel->GetComponent<Ostrel::ChildContentFitter>()) fitter->Fit();
+  }
+  co_await WaitForSeconds(pause);
+  co_await TypeText(widget, content, symbolsPerSecond, color);
 }
 
 Routine FadeOutText(Ref<::Text> widget, float duration) {

@@ -15,6 +15,10 @@
 // shorter than the frame as it was when typing began. Characters are whole UTF-8 code points.
 Routine TypeText(Ref<::Text> widget, std::string content, float symbolsPerSecond, Color color);
 
+// The windows' way of typing: takes the text the widget holds now, fits the panel around it (the
+// parent's ChildContentFitter), waits `pause` for the panel to come in, then types the text.
+Routine TypeInPanel(Ref<::Text> widget, float pause, float symbolsPerSecond, Color color);
+
 // Moves the widget's alpha towards 0 by frame time / `duration` each frame until it is 0.
 Routine FadeOutText(Ref<::Text> widget, float duration);
 
