@@ -149,7 +149,8 @@ void Engine::RunUpdates(bool late) {
         Guarded(c, "Update", [&] { c->Update(); });
       }
     }
-    if (c->noUpdate_ && c->noLateUpdate_ && i < updating_.size() && updating_[i] == c) {
+    // The call may have destroyed the component: its slot is cleared then, so look before touching it.
+    if (i < updating_.size() && updating_[i] == c && c->noUpdate_ && c->noLateUpdate_) {
       updating_[i] = nullptr;
       ++updatingHoles_;
     }
