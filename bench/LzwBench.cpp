@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -223,6 +224,22 @@ void Compress(benchmark::State& state, const Bytes& input) {
   state.counters["ratio"] = static_cast<double>(streamSize) / static_cast<double>(input.size());
 }
 
+// As morvane-save runs it: the stream handed on in pieces, never gathered (here only counted).
+void CompressStreamed(benchmark::State& state, const Bytes& input) {
+  std::size_t streamSize = 0;
+  const LZW::Sink count = [](void* context, std::span<const std::uint8_t> piece) {
+    *static_cast<std::size_t*>(context) += piece.size();
+    return true;
+  };
+  for (auto _ : state) {
+    streamSize = 0;
+    if (!LZW::CompressTo(input, count, &streamSize)) state.SkipWithError("compression failed");
+    benchmark::DoNotOptimize(streamSize);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+  state.counters["ratio"] = static_cast<double>(streamSize) / static_cast<double>(input.size());
+}
+
 void Decompress(benchmark::State& state, const Bytes& input) {
   const Bytes stream = *LZW::Compress(input);
   for (auto _ : state) {
@@ -238,6 +255,8 @@ void BM_LzwCompressSave(benchmark::State& state) { Compress(state, TypicalSave()
 void BM_LzwDecompressSave(benchmark::State& state) { Decompress(state, TypicalSave()); }
 void BM_LzwCompressMixed8MB(benchmark::State& state) { Compress(state, MixedData()); }
 void BM_LzwDecompressMixed8MB(benchmark::State& state) { Decompress(state, MixedData()); }
+void BM_LzwCompressStreamedSave(benchmark::State& state) { CompressStreamed(state, TypicalSave()); }
+void BM_LzwCompressStreamedMixed8MB(benchmark::State& state) { CompressStreamed(state, MixedData()); }
 
 }  // namespace
 
@@ -245,3 +264,5 @@ BENCHMARK(BM_LzwCompressSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LzwDecompressSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LzwCompressMixed8MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzwDecompressMixed8MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzwCompressStreamedSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LzwCompressStreamedMixed8MB)->Unit(benchmark::kMillisecond);

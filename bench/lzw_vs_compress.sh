@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process runs of the save codec against ncompress's `compress -b 14` on the inputs of the LZW
-# benchmarks (a typical UTF-16LE save and 8 MB of mixed data). Needs a release build and hyperfine.
+# benchmarks (a typical UTF-16LE save and 8 MB of mixed data). Needs a release build and hyperfine; the bin
+# directory needs morvane-save only (the static program that runs the LZW subcommands itself).
 #   bench/lzw_vs_compress.sh [build/bin]
 set -euo pipefail
 bin="${1:-$(dirname "$0")/../build/bin}"

@@ -1,8 +1,9 @@
 // The codec runs wholly in memory. Each thread owns one set of dictionary tables, allocated at its first
 // call and reused, so calls on different threads never meet and no call allocates per entry. The encoder's
-// dictionary is its own hash table (roomier than the stream needs, so probes stay short); where an entry
-// sits never shows in the stream, only which entries exist and their codes. The decoder keeps each entry
-// as the place in the output where its string was last written, and copies it from there.
+// dictionary is its own layout (a direct table for two-byte strings, a roomy hash table for the rest);
+// where an entry sits never shows in the stream, only which entries exist and their codes. The stream goes
+// out in pieces, so the compressed form is never held twice. The decoder keeps each entry as the place in
+// the output where its string was last written, and copies it from there.
 #include "save/LZW.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -23,23 +25,30 @@ constexpr std::int32_t kCodeMask = (1 << LZW::MAX_BITS) - 1;
 // A damaged stream can ask for far more output than any save holds; past this it is refused.
 constexpr std::size_t kMaxOutput = std::size_t{1} << 30;
 
-// The encoder's dictionary: (prefix, byte) keys of 22 bits tagged with the call's generation, so that
-// a new call starts with an empty table without clearing it (stale tags count as free slots).
+// The encoder's dictionary in two parts. Entries whose prefix is a single byte sit directly at
+// prefix << 8 | byte (code 0 means absent: no entry gets it); the list of those written lets the next call
+// clear just them. The longer ones live in a hash table keyed by (prefix, byte) in 22 bits and tagged with
+// the call's generation, so a new call starts empty without clearing it (stale tags count as free).
 struct EncoderTable {
-  static constexpr int kSlotBits = 16;
-  static constexpr std::uint32_t kSlots = 1u << kSlotBits;  // at most 16127 entries: a quarter full
+  static constexpr int kSlotBits = 15;
+  static constexpr std::uint32_t kSlots = 1u << kSlotBits;  // at most 16127 entries: under half full
   static constexpr std::uint32_t kKeyBits = 22;
   static constexpr std::uint32_t kGenerations = 1u << (32 - kKeyBits);
 
+  std::array<std::uint16_t, 256 * 256> pairs;
+  std::array<std::uint16_t, LZW::MAX_CODE + 1 - kFirstEntry> pairsWritten;
+  std::uint32_t pairCount;
   // The tag and the code side by side: a probe reads one place.
   struct Slot {
     std::uint32_t tag;  // generation << 22 | key; generation 0 is never used
     std::uint32_t code;
   };
-  std::array<Slot, kSlots> slots{};
-  std::uint32_t generation = 0;
+  std::array<Slot, kSlots> slots;
+  std::uint32_t generation;
 
   void StartCall() {
+    for (std::uint32_t i = 0; i < pairCount; ++i) pairs[pairsWritten[i]] = 0;
+    pairCount = 0;
     if (++generation == kGenerations) {
       slots.fill({});
       generation = 1;
@@ -57,9 +66,19 @@ struct Tables {
   DecoderTable decoder;
 };
 
+// Zeroed by calloc, which takes fresh pages from the system: a call touches only the pages it uses, which
+// in a short-lived process is most of its cost.
+struct FreeTables {
+  void operator()(Tables* tables) const { std::free(tables); }
+};
+
 Tables& ThreadTables() {
-  thread_local std::unique_ptr<Tables> tables;
-  if (!tables) tables = std::make_unique<Tables>();
+  static_assert(std::is_trivially_copyable_v<Tables>, "the tables are plain memory");
+  thread_local std::unique_ptr<Tables, FreeTables> tables;
+  if (!tables) {
+    tables.reset(static_cast<Tables*>(std::calloc(1, sizeof(Tables))));
+    if (!tables) throw std::bad_alloc();
+  }
   return *tables;
 }
 
@@ -97,30 +116,51 @@ class Output {
   std::size_t capacity_ = 0;
 };
 
-// Appends 14-bit codes most-significant-bit first. The bits of the last code that do not fill a byte are
-// never written: the trailing code 0 exists only to push the end code's last bits out.
+// Appends 14-bit codes most-significant-bit first, four bytes at a time from a 64-bit accumulator, into a
+// buffer handed to the sink whenever it fills. The bits of the last code that do not fill a byte are never
+// written: the trailing code 0 exists only to push the end code's last bits out.
 class BitWriter {
  public:
-  explicit BitWriter(std::uint8_t* out) : out_(out) {}
+  BitWriter(LZW::Sink sink, void* context) : sink_(sink), context_(context) {}
 
-  void WriteCode(std::int32_t code) {
-    buffer_ = (buffer_ << LZW::MAX_BITS) | static_cast<std::uint32_t>(code);
+  void WriteCode(std::uint32_t code) {
+    buffer_ = buffer_ << LZW::MAX_BITS | code;
     counter_ += LZW::MAX_BITS;
-    // Between codes the counter is 6, 4, 2 or 0, so a code completes one or two bytes.
-    counter_ -= 8;
-    *out_++ = static_cast<std::uint8_t>(buffer_ >> counter_);
-    if (counter_ > 7) {
-      counter_ -= 8;
-      *out_++ = static_cast<std::uint8_t>(buffer_ >> counter_);
+    if (counter_ >= 32) {
+      counter_ -= 32;
+      const auto word = static_cast<std::uint32_t>(buffer_ >> counter_);
+      out_[0] = static_cast<std::uint8_t>(word >> 24);
+      out_[1] = static_cast<std::uint8_t>(word >> 16);
+      out_[2] = static_cast<std::uint8_t>(word >> 8);
+      out_[3] = static_cast<std::uint8_t>(word);
+      out_ += 4;
+      if (out_ >= std::end(bytes_) - 4) Flush();
     }
   }
 
-  std::uint8_t* End() const { return out_; }
+  // Writes the whole bytes still pending and hands over the rest; false when the sink refused a piece.
+  bool Finish() {
+    while (counter_ >= 8) {
+      counter_ -= 8;
+      *out_++ = static_cast<std::uint8_t>(buffer_ >> counter_);
+    }
+    Flush();
+    return ok_;
+  }
 
  private:
-  std::uint8_t* out_;
-  std::uint32_t buffer_ = 0;  // only the low counter_ bits are pending
+  void Flush() {
+    if (ok_ && out_ != bytes_) ok_ = sink_(context_, {bytes_, static_cast<std::size_t>(out_ - bytes_)});
+    out_ = bytes_;
+  }
+
+  LZW::Sink sink_;
+  void* context_;
+  bool ok_ = true;
+  std::uint64_t buffer_ = 0;  // only the low counter_ bits are pending
   int counter_ = 0;
+  std::uint8_t bytes_[1 << 15];
+  std::uint8_t* out_ = bytes_;
 };
 
 // Takes 14-bit codes most-significant-bit first. A code is only ever made of bits that are in the input:
@@ -157,36 +197,48 @@ class Encoder {
  public:
   explicit Encoder(EncoderTable& table) : table_(table) { table_.StartCall(); }
 
-  Bytes Run(std::span<const std::uint8_t> arr) {
+  bool Run(std::span<const std::uint8_t> arr, BitWriter& writer) {
     const std::uint8_t* in = arr.data();
     const std::uint8_t* const end = in + arr.size();
-    // At most one code per input byte plus the end code and the code 0.
-    const std::size_t bound = (arr.size() + 2) * LZW::MAX_BITS / 8 + 8;
-    const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
-    BitWriter writer(out.get());
     const std::uint32_t tagBase = table_.generation << EncoderTable::kKeyBits;
-    std::uint32_t prefix = *in++;
     std::uint32_t nextCode = kFirstEntry;
+    // Each code begins with a single byte, looked up in the direct table; only once that finds an entry
+    // does the walk go on in the hash table. Keeping the two apart as two loops, not a test per byte,
+    // spares a branch that text would send both ways by turns.
+    std::uint32_t prefix = *in++;
     while (in != end) {
-      const std::uint32_t byte = *in++;
-      const std::uint32_t tag = tagBase | prefix << 8 | byte;
-      const std::uint32_t slot = FindMatch(tag);
-      auto& entry = table_.slots[slot];
-      if (entry.tag == tag) {
-        prefix = entry.code;
+      std::uint32_t byte = *in++;
+      std::uint16_t& pair = table_.pairs[prefix << 8 | byte];
+      if (pair == 0) {
+        // Once the dictionary holds MAX_CODE it stays as it is for the rest of the input; there is no reset.
+        if (nextCode <= static_cast<std::uint32_t>(LZW::MAX_CODE)) {
+          pair = static_cast<std::uint16_t>(nextCode++);
+          table_.pairsWritten[table_.pairCount++] = static_cast<std::uint16_t>(prefix << 8 | byte);
+        }
+        writer.WriteCode(prefix);
+        prefix = byte;
         continue;
       }
-      // Once the dictionary holds MAX_CODE it stays as it is for the rest of the input; there is no reset.
-      if (nextCode <= static_cast<std::uint32_t>(LZW::MAX_CODE)) {
-        entry = {tag, nextCode++};
+      prefix = pair;
+      for (;;) {
+        if (in == end) break;
+        byte = *in++;
+        const std::uint32_t tag = tagBase | prefix << 8 | byte;
+        auto& entry = table_.slots[FindMatch(tag)];
+        if (entry.tag == tag) {
+          prefix = entry.code;
+          continue;
+        }
+        if (nextCode <= static_cast<std::uint32_t>(LZW::MAX_CODE)) entry = {tag, nextCode++};
+        writer.WriteCode(prefix);
+        prefix = byte;
+        break;
       }
-      writer.WriteCode(static_cast<std::int32_t>(prefix));
-      prefix = byte;
     }
-    writer.WriteCode(static_cast<std::int32_t>(prefix));
+    writer.WriteCode(prefix);
     writer.WriteCode(LZW::MAX_VALUE);
     writer.WriteCode(0);
-    return Bytes(out.get(), writer.End());
+    return writer.Finish();
   }
 
  private:
@@ -208,15 +260,15 @@ class Decoder {
  public:
   explicit Decoder(DecoderTable& table) : table_(table) {}
 
-  std::optional<Bytes> Run(std::span<const std::uint8_t> arr, std::string* failure) {
+  // The data into `out`, or false with the reason in `failure`.
+  bool Run(std::span<const std::uint8_t> arr, Output& out, std::string* failure) {
     BitReader reader(arr);
     std::int32_t oldCode;
-    if (!reader.ReadCode(oldCode)) return Fail(failure, kCutShort);
+    if (!reader.ReadCode(oldCode)) return Refuse(failure, kCutShort);
     // A stream that ends at once holds no data.
-    if (oldCode == LZW::MAX_VALUE) return Bytes{};
-    if (oldCode >= kFirstEntry) return Fail(failure, NotDefined(oldCode, 0));
+    if (oldCode == LZW::MAX_VALUE) return true;
+    if (oldCode >= kFirstEntry) return Refuse(failure, NotDefined(oldCode, 0));
 
-    Output out(arr.size() * 3);
     *out.Room(1) = static_cast<std::uint8_t>(oldCode);
     out.Advance(1);
     std::size_t oldAt = 0;  // where the previous code's string sits in the output
@@ -224,7 +276,7 @@ class Decoder {
     std::int32_t nextCode = kFirstEntry;
 
     std::int32_t newCode;
-    if (!reader.ReadCode(newCode)) return Fail(failure, kCutShort);
+    if (!reader.ReadCode(newCode)) return Refuse(failure, kCutShort);
     while (newCode != LZW::MAX_VALUE) {
       std::uint32_t length;
       if (newCode < kFirstEntry) {
@@ -243,11 +295,11 @@ class Decoder {
         dst[oldLength] = out.data()[oldAt];
       } else {
         // Anything beyond the newest entry would read an entry that does not exist.
-        return Fail(failure, NotDefined(newCode, reader.CodesRead() - 1));
+        return Refuse(failure, NotDefined(newCode, reader.CodesRead() - 1));
       }
       // The longest string an encoder can build is 16128 bytes; a longer one is damage.
-      if (length >= static_cast<std::uint32_t>(LZW::MAX_CODE)) return Fail(failure, "oh crap");
-      if (out.size() + length > kMaxOutput) return Fail(failure, "the data would exceed 1 GiB");
+      if (length >= static_cast<std::uint32_t>(LZW::MAX_CODE)) return Refuse(failure, "oh crap");
+      if (out.size() + length > kMaxOutput) return Refuse(failure, "the data would exceed 1 GiB");
 
       // The new entry is the previous string and the first byte of this one, which follows it directly.
       if (nextCode <= LZW::MAX_CODE) {
@@ -258,13 +310,18 @@ class Decoder {
       oldAt = out.size();
       oldLength = length;
       out.Advance(length);
-      if (!reader.ReadCode(newCode)) return Fail(failure, kCutShort);
+      if (!reader.ReadCode(newCode)) return Refuse(failure, kCutShort);
     }
-    return out.Take();
+    return true;
   }
 
  private:
   static constexpr const char* kCutShort = "the stream ends before its end code";
+
+  static bool Refuse(std::string* failure, std::string reason) {
+    Fail(failure, std::move(reason));
+    return false;
+  }
 
   static std::string NotDefined(std::int32_t code, std::size_t index) {
     return "code " + std::to_string(code) + " (code number " + std::to_string(index) +
@@ -276,21 +333,57 @@ class Decoder {
 
 }  // namespace
 
+bool LZW::CompressTo(std::span<const std::uint8_t> arr, Sink sink, void* context, std::string* failure) {
+  try {
+    if (arr.empty()) return true;
+    const auto writer = std::make_unique<BitWriter>(sink, context);
+    if (Encoder(ThreadTables().encoder).Run(arr, *writer)) return true;
+    Fail(failure, "the stream's output was refused");
+  } catch (const std::bad_alloc&) {
+    Fail(failure, "out of memory");
+  } catch (const std::exception& e) {
+    Fail(failure, e.what());
+  }
+  return false;
+}
+
 std::optional<Bytes> LZW::Compress(std::span<const std::uint8_t> arr, std::string* failure) {
   try {
-    if (arr.empty()) return Bytes{};
-    return Encoder(ThreadTables().encoder).Run(arr);
+    Bytes stream;
+    // Enough for any input that compresses at all; one growth for one that does not.
+    stream.reserve(arr.size() + 8);
+    const Sink append = [](void* context, std::span<const std::uint8_t> piece) {
+      static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), piece.begin(), piece.end());
+      return true;
+    };
+    if (!CompressTo(arr, append, &stream, failure)) return std::nullopt;
+    return stream;
   } catch (const std::bad_alloc&) {
     return Fail(failure, "out of memory");
-  } catch (const std::exception& e) {
-    return Fail(failure, e.what());
   }
+}
+
+bool LZW::DecompressTo(std::span<const std::uint8_t> arr, Sink sink, void* context, std::string* failure) {
+  try {
+    if (arr.empty()) return true;
+    Output out(arr.size() * 3);
+    if (!Decoder(ThreadTables().decoder).Run(arr, out, failure)) return false;
+    if (out.size() == 0 || sink(context, {out.data(), out.size()})) return true;
+    Fail(failure, "the data's output was refused");
+  } catch (const std::bad_alloc&) {
+    Fail(failure, "out of memory");
+  } catch (const std::exception& e) {
+    Fail(failure, e.what());
+  }
+  return false;
 }
 
 std::optional<Bytes> LZW::Decompress(std::span<const std::uint8_t> arr, std::string* failure) {
   try {
     if (arr.empty()) return Bytes{};
-    return Decoder(ThreadTables().decoder).Run(arr, failure);
+    Output out(arr.size() * 3);
+    if (!Decoder(ThreadTables().decoder).Run(arr, out, failure)) return std::nullopt;
+    return out.Take();
   } catch (const std::bad_alloc&) {
     return Fail(failure, "out of memory");
   } catch (const std::exception& e) {

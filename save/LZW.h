@@ -29,4 +29,15 @@ class LZW {
   // MAX_CODE bytes or more ("oh crap"), or more than 1 GiB of data. Bytes after the end code are
   // ignored. Never throws.
   static std::optional<Bytes> Decompress(std::span<const std::uint8_t> arr, std::string* failure = nullptr);
+
+  // Where the streaming forms hand their output, piece by piece in order; false stops the call.
+  using Sink = bool (*)(void* context, std::span<const std::uint8_t> piece);
+
+  // Compress with the stream handed to `sink` in pieces as it is made, never gathered whole: for callers
+  // that write it straight out. False, with the reason in `failure`, when memory ran out or `sink` refused.
+  static bool CompressTo(std::span<const std::uint8_t> arr, Sink sink, void* context, std::string* failure = nullptr);
+
+  // Decompress with the data handed to `sink` in one piece instead of copied into a vector. Refuses what
+  // Decompress refuses, and fails when `sink` does.
+  static bool DecompressTo(std::span<const std::uint8_t> arr, Sink sink, void* context, std::string* failure = nullptr);
 };

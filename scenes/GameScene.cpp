@@ -22,6 +22,7 @@
 #include "scenes/GameWidgets.h"
 #include "scenes/SceneKit.h"
 #include "startup/BGSwitch.h"
+#include "startup/LocalizationManager.h"
 #include "startup/LocalizationText.h"
 #include "startup/SceneSwitch.h"
 #include "story/state/DataManager.h"
@@ -204,8 +205,8 @@ QuestsController* BuildQuestList(GameObject* parent) {
   ui->done = done->gameObject();
   row->SetActive(false);
   quests->nonProgressible = row;
-  quests->money = SolidSprite(Palette::good, "money");
-  quests->karma = SolidSprite(Palette::cold, "karma");
+  quests->money = IconSprite("money", Palette::good);
+  quests->karma = IconSprite("karma", Palette::cold);
 
   LabeledButton achievements = LocalButton(panel, "AchievementsOpen", "achievements",
                                            {{0, 0}, {40, 40}, {430, 120}, {0, 0}}, Palette::panelLight, Palette::text);
@@ -462,7 +463,8 @@ Luck* BuildLuckWindow(GameObject* root, const std::string& name, const PurchaseP
   }
   Image* price = Panel(panel, "Price", Place::Top(y, 400, 120), Palette::panelLight);
   NoRaycast(price);
-  Image* karmaIcon = Panel(price->gameObject(), "KarmaIcon", {{0, 0.5f}, {30, 0}, {70, 70}, {0, 0.5f}}, Palette::cold);
+  Image* karmaIcon = Panel(price->gameObject(), "KarmaIcon", {{0, 0.5f}, {30, 0}, {70, 70}, {0, 0.5f}}, Color::white());
+  karmaIcon->sprite = IconSprite("karma", Palette::cold);
   NoRaycast(karmaIcon);
   luck->cost = Label(price->gameObject(), "Cost", "", {{1, 0.5f}, {-30, 0}, {260, 100}, {1, 0.5f}}, 54,
                      TextAnchor::MiddleRight, Palette::cold);
@@ -530,9 +532,49 @@ ConsequensesWindowController* BuildConsequencesWindow(GameObject* root) {
 }
 
 // ---- the results window ----
+// Shows which skill a skill row is about. The window writes the skill's localized name into the
+// row and nothing else, so the name is matched back to its skill here, and that skill's picture
+// goes on `target`. While the text names no skill, a `badge` target is hidden and any other one
+// shows `otherwise`.
+class SkillPicture : public Component {
+ public:
+  Ref<Text> value;
+  Ref<Image> target;
+  bool badge = false;
+  std::shared_ptr<Sprite> otherwise;
+
+  SkillPicture() {
+    for (size_t i = 0; i < kSkills.size(); ++i) pictures_[i] = IconSprite(kSkills[i], Palette::accent);
+  }
+
+ protected:
+  void LateUpdate() override {
+    if (!value || !target || value->text == shown_) return;
+    shown_ = value->text;
+    for (size_t i = 0; i < kSkills.size(); ++i) {
+      if (shown_ == LocalizationManager::Localize(kSkills[i])) {
+        target->sprite = pictures_[i];
+        if (badge) target->gameObject()->SetActive(true);
+        return;
+      }
+    }
+    if (badge) {
+      target->gameObject()->SetActive(false);
+    } else {
+      target->sprite = otherwise;
+    }
+  }
+
+ private:
+  static constexpr std::array<const char*, 3> kSkills = {"strength", "vitality", "agility"};
+  std::array<std::shared_ptr<Sprite>, 3> pictures_;
+  std::string shown_;
+};
+
 struct RowShape {
   const char* name;
-  Color icon;
+  const char* picture;  // the row's icon until the window sets its own; none for the description
+  Color icon;           // the one-colour stand-in when the drawing is missing
   bool extra = false;
   float height = Layout::rowHeight;
 };
@@ -558,18 +600,18 @@ ResultWindowController* BuildResultsWindow(GameObject* root) {
 
   // In the order of the rows the window fills.
   const std::array<RowShape, 12> shapes = {{
-      {"MoneyRow", Palette::good},
-      {"KarmaRow", Palette::cold},
-      {"AddedRow", Color::white()},
-      {"RemovedRow", Color::white()},
-      {"DebtRow", Palette::accentDark},
-      {"RankRow", Palette::accent},
-      {"RelationsRow", Color::white()},
-      {"TermRow", Palette::textDim, true},
-      {"InformerRow", Palette::bad},
-      {"DescriptionRow", Color::clear(), false, Layout::descriptionRowHeight},
-      {"SkillUpRow", Color::white()},
-      {"SkillRow", Palette::accent},
+      {"MoneyRow", "money", Palette::good},
+      {"KarmaRow", "karma", Palette::cold},
+      {"AddedRow", "item", Color::white()},
+      {"RemovedRow", "item", Color::white()},
+      {"DebtRow", "debt", Palette::accentDark},
+      {"RankRow", "rank", Palette::accent},
+      {"RelationsRow", "rel_neutral", Color::white()},
+      {"TermRow", "term", Palette::textDim, true},
+      {"InformerRow", "informer", Palette::bad},
+      {"DescriptionRow", "", Color::clear(), false, Layout::descriptionRowHeight},
+      {"SkillUpRow", "whole_skill", Color::white()},
+      {"SkillRow", "skill", Palette::accent},
   }};
   for (const RowShape& shape : shapes) {
     GameObject* row = GameObject::Create(shape.name, rows);
@@ -581,7 +623,8 @@ ResultWindowController* BuildResultsWindow(GameObject* root) {
     content->GetComponent<Image>()->color = Palette::panelLight;
     const bool description = std::string(shape.name) == "DescriptionRow";
     if (!description) {
-      Image* icon = Panel(content, "Icon", {{0, 0.5f}, {20, 0}, {70, 70}, {0, 0.5f}}, shape.icon);
+      Image* icon = Panel(content, "Icon", {{0, 0.5f}, {20, 0}, {70, 70}, {0, 0.5f}}, Color::white());
+      icon->sprite = IconSprite(shape.picture, shape.icon);
       NoRaycast(icon);
       item->icon = icon;
     }
@@ -597,6 +640,23 @@ ResultWindowController* BuildResultsWindow(GameObject* root) {
       item->extraText =
           Label(content, "ExtraText", "", {{1, 0.5f}, {-20, 0}, {270, 80}, {1, 0.5f}}, 36, TextAnchor::MiddleRight);
     }
+    const std::string rowName = shape.name;
+    if (rowName == "SkillRow") {
+      // A changed skill shows that skill's own picture.
+      auto* picture = row->AddComponent<SkillPicture>();
+      picture->value = item->value;
+      picture->target = item->icon;
+      picture->otherwise = item->icon->sprite;
+    } else if (rowName == "SkillUpRow") {
+      // The window's icon tells half a point from a whole one; a corner badge tells which skill.
+      Image* badge = Panel(content, "SkillBadge", {{0, 0.5f}, {60, -20}, {40, 40}, {0, 0.5f}}, Color::white());
+      NoRaycast(badge);
+      badge->gameObject()->SetActive(false);
+      auto* picture = row->AddComponent<SkillPicture>();
+      picture->value = item->value;
+      picture->target = badge;
+      picture->badge = true;
+    }
     content->SetActive(false);
     // Clone-safe: the window copies item rows, and a copy must fade and switch off itself.
     FadeStates(row, Tuning::row, WhenGone::DisactivateRow);
@@ -608,7 +668,10 @@ ResultWindowController* BuildResultsWindow(GameObject* root) {
   const std::array<const char*, 9> names = {"RankWindow",  "NicknameWindow", "LocationWindow",
                                             "EndWindow",   "CellmateWindow", "ShopWindow",
                                             "QuestWindow", "NewYearWindow",  "RecordWindow"};
-  const std::array<Color, 9> pictures = {Palette::accent, Palette::cold,       Palette::textDim,
+  const std::array<const char*, 9> pictures = {"card_rank",  "card_nickname", "card_location",
+                                               "card_end",   "card_cellmate", "card_shop",
+                                               "card_quest", "card_new_year", "card_record"};
+  const std::array<Color, 9> standIns = {Palette::accent, Palette::cold,       Palette::textDim,
                                          Palette::bad,    Palette::cold,       Palette::good,
                                          Palette::good,   Palette::accentDark, Palette::accent};
   const std::array<const char*, 9> titles = {"rank", "",           "",         "final_title",   "cellmate",
@@ -624,7 +687,7 @@ ResultWindowController* BuildResultsWindow(GameObject* root) {
     // White, so the picture given shows its own colours; each card starts with one of its own.
     Image* icon = Panel(panel, "Icon", Place::Top(-150, Layout::cardIcon.x, Layout::cardIcon.y), Color::white());
     NoRaycast(icon);
-    icon->sprite = SolidSprite(pictures[i], names[i]);
+    icon->sprite = IconSprite(pictures[i], standIns[i]);
     Text* caption = Label(panel, "Name", "", Place::Top(-505, 840, 160), 48);
     results->subWindowCards.push_back({icon, caption});
 
@@ -668,14 +731,14 @@ ResultWindowController* BuildResultsWindow(GameObject* root) {
   next.button->gameObject()->SetActive(false);
   results->continueClick = next.button->gameObject();
 
-  results->cmIcons = {SolidSprite(Palette::bad, "rel_negative"), SolidSprite(Palette::textDim, "rel_neutral"),
-                      SolidSprite(Palette::good, "rel_positive")};
-  results->moneyIcon = SolidSprite(Palette::good, "money");
-  results->karmaIcon = SolidSprite(Palette::cold, "karma");
-  results->extraTerm = SolidSprite(Tuning::extraTermColor, "extra_term");
-  results->minusTerm = SolidSprite(Tuning::minusTermColor, "minus_term");
-  results->halfSkill = SolidSprite(Palette::accentDark, "half_skill");
-  results->wholeSkill = SolidSprite(Palette::accent, "whole_skill");
+  results->cmIcons = {IconSprite("rel_negative", Palette::bad), IconSprite("rel_neutral", Palette::textDim),
+                      IconSprite("rel_positive", Palette::good)};
+  results->moneyIcon = IconSprite("money", Palette::good);
+  results->karmaIcon = IconSprite("karma", Palette::cold);
+  results->extraTerm = IconSprite("extra_term", Tuning::extraTermColor);
+  results->minusTerm = IconSprite("minus_term", Tuning::minusTermColor);
+  results->halfSkill = IconSprite("half_skill", Palette::accentDark);
+  results->wholeSkill = IconSprite("whole_skill", Palette::accent);
   results->extraTermColor = Tuning::extraTermColor;
   results->minusTermColor = Tuning::minusTermColor;
   return results;
@@ -726,8 +789,8 @@ void BuildCounter(GameObject* hud, const std::string& name, bool karma) {
   auto* counter = bg->gameObject()->AddComponent<CounterController>();
   counter->isKarma = karma;
   counter->bg = RectTransform::Ensure(bg->gameObject());
-  Image* icon =
-      Panel(bg->gameObject(), "Icon", {{0, 0.5f}, {14, 0}, {60, 60}, {0, 0.5f}}, karma ? Palette::cold : Palette::good);
+  Image* icon = Panel(bg->gameObject(), "Icon", {{0, 0.5f}, {14, 0}, {60, 60}, {0, 0.5f}}, Color::white());
+  icon->sprite = karma ? IconSprite("karma", Palette::cold) : IconSprite("money", Palette::good);
   NoRaycast(icon);
   counter->counter =
       Label(bg->gameObject(), "Value", "", {{1, 0.5f}, {-16, 0}, {CounterController::NARROW_TEXT, 80}, {1, 0.5f}}, 34,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/services/Services.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectMask2D.h"
@@ -189,6 +190,13 @@ std::shared_ptr<Sprite> SolidSprite(Color color, std::string name) {
   texture->width = texture->height = 1;
   texture->png = std::move(png);
   return Sprite::Create(std::move(texture), std::move(name));
+}
+
+std::shared_ptr<Sprite> IconSprite(const std::string& name, Color fallback) {
+  const std::string path = "Icons/" + name;
+  auto texture = Services::Resources().LoadTexture(path);
+  if (!texture || texture->width <= 0 || texture->height <= 0) return SolidSprite(fallback, name);
+  return Sprite::Create(std::move(texture), name);
 }
 
 Animator* FadeStates(GameObject* object, FadeLengths lengths, WhenGone whenGone) {

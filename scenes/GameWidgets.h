@@ -1,5 +1,5 @@
 // Pieces that more than one scene shows: the five-place star bar and the character card, and the
-// small parts the game scene is made of: value bars, localized labels, one-colour pictures and the
+// small parts the game scene is made of: value bars, localized labels, icons (drawn or one-colour) and the
 // state machines that bring a widget in and take it out.
 #pragma once
 
@@ -34,6 +34,10 @@ LocalizationText* LocalLabel(GameObject* parent, std::string name, std::string k
 // A one-pixel picture of one colour, for icons that have no drawing of their own (a renderer
 // stretches it over the widget).
 std::shared_ptr<Sprite> SolidSprite(Color color, std::string name);
+
+// The drawing "Icons/<name>" of the content, or the one-colour picture of `fallback` when the
+// drawing is missing or unreadable, so a bare content folder still shows every icon.
+std::shared_ptr<Sprite> IconSprite(const std::string& name, Color fallback);
 
 // The states every piece of the game scene comes in and goes out by: "Enable" (the default, so
 // switching the object on brings it in) fading a CanvasGroup from 0 to 1, then "Shown"; "Disable"

@@ -1,13 +1,10 @@
-// morvane-save: the saved-game codec on the command line. Every subcommand reads all of standard input,
-// transforms it in memory and writes the result to standard output; input it cannot take gets one line
-// on standard error and exit status 1, with nothing written to standard output.
-#include <sys/mman.h>
-#include <sys/stat.h>
+// morvane-save-full: the saved-game codec on the command line with every subcommand, the help and the
+// argument errors; morvane-save hands it whatever it does not run itself. Every subcommand reads all of
+// standard input, transforms it in memory and writes the result to standard output; input it cannot take
+// gets one line on standard error and exit status 1, with nothing written to standard output.
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -18,6 +15,7 @@
 #include "save/LZW.h"
 #include "save/SaveText.h"
 #include "story/records/Json.h"
+#include "tools/StandardInput.h"
 
 namespace {
 
@@ -77,62 +75,13 @@ constexpr Command kCommands[] = {
     {"decode", "Turn the save text of a cloud node back into the saved game's JSON", &Decode},
 };
 
-// All of standard input: a file is mapped rather than copied, a pipe is read in chunks.
-class Input {
- public:
-  Input() = default;
-  Input(const Input&) = delete;
-  Input& operator=(const Input&) = delete;
-  ~Input() {
-    if (map_) munmap(map_, mapSize_);
-  }
-
-  bool Read(int fd) {
-    struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-      const auto size = static_cast<std::size_t>(status.st_size);
-      void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (map != MAP_FAILED) {
-        map_ = map;
-        mapSize_ = size;
-        return true;
-      }
-    }
-    std::size_t size = 0;
-    std::size_t chunk = 1 << 16;
-    for (;;) {
-      owned_.resize(size + chunk);
-      const ssize_t got = read(fd, owned_.data() + size, chunk);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      if (got == 0) break;
-      size += static_cast<std::size_t>(got);
-      chunk = std::max<std::size_t>(chunk, size);
-    }
-    owned_.resize(size);
-    return true;
-  }
-
-  std::span<const std::uint8_t> Bytes() const {
-    if (map_) return {static_cast<const std::uint8_t*>(map_), mapSize_};
-    return owned_;
-  }
-
- private:
-  std::vector<std::uint8_t> owned_;
-  void* map_ = nullptr;
-  std::size_t mapSize_ = 0;
-};
-
 bool WriteAll(std::FILE* out, const Bytes& data) {
   if (!data.empty() && std::fwrite(data.data(), 1, data.size(), out) != data.size()) return false;
   return std::fflush(out) == 0;
 }
 
 int Run(const Command& command) {
-  Input input;
+  StandardInput input;
   if (!input.Read(STDIN_FILENO)) {
     std::fprintf(stderr, "%s: cannot read standard input\n", command.name);
     return 1;

@@ -26,6 +26,17 @@ expect_refusal() {
   [[ ! -s "$work/out" ]] || fail "$name: wrote to standard output"
   [[ $(wc -l <"$work/err") -eq 1 ]] || fail "$name: not one line on standard error: $(cat "$work/err")"
 }
+# The LZW subcommands run in the small front program, the rest in morvane-save-full beside it: both must
+# answer the help, and report a refused write.
+"$tool" --help >"$work/out" 2>&1 && grep -q "lzw-compress" "$work/out" || fail "help"
+"$tool" lzw-compress extra </dev/null >/dev/null 2>&1 && fail "an argument too many accepted"
+for command in lzw-compress lzw-decompress; do
+  input="$work/random"
+  [[ $command == lzw-decompress ]] && { "$tool" lzw-compress <"$work/random" >"$work/random.lzw"; input="$work/random.lzw"; }
+  "$tool" "$command" <"$input" >/dev/full 2>"$work/err" && fail "$command: a full disk reported as success"
+  [[ $(cat "$work/err") == "$command: cannot write standard output" ]] || fail "$command to a full disk: $(cat "$work/err")"
+done
+
 expect_refusal "damaged stream" lzw-decompress "garbage"
 expect_refusal "stream cut short" lzw-decompress "$(printf 'abcdefgh' | "$tool" lzw-compress | head -c 4)"
 expect_refusal "not a saved game" encode '[1,2]'

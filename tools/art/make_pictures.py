@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Draws the game's pictures into content/: an icon pair per item ("Items/{code}SMALL.png" and
 "Items/{code}LARGE.png"), a background per location plus the two default ones ("Backgrounds/{code}.png"),
-and an icon per figure that variants depend on ("Icons/{figure}.png").
+an icon per figure that variants depend on ("Icons/{figure}.png"), and the game scene's own icons
+("Icons/{name}.png": the counters, the result rows and the sub-window cards).
 
 The item, location and figure names are read from the reference server's story content (content/story),
 so running it again after the story grows draws the new ones. Standard library only: the pictures are
 drawn on a small RGBA canvas with anti-aliased shapes and written as PNG with zlib and struct.
 
-    python3 tools/art/make_pictures.py [--content DIR] [--game-images DIR]
+    python3 tools/art/make_pictures.py [--content DIR] [--game-images DIR] [--icons-only]
 
 --game-images also writes the content server's copies ("{code}_small.png", "{code}_large.png").
 """
@@ -691,6 +692,334 @@ def figure_picture(name):
     return c
 
 
+# ---------------------------------------------------------------- scene icons
+# The game scene's counters, result rows and sub-window cards. Row and counter icons are round
+# badges like the figure icons (128, one white sign on a shaded disc); the cards are tiles like the
+# large item pictures (256), with a small scene on them.
+GOLD = (232, 184, 72)
+MONEY_GREEN = (78, 138, 74)
+KARMA_BLUE = (72, 110, 170)
+RANK_ORANGE = (204, 136, 50)
+DIM_STEEL = (104, 112, 128)
+BAD_RED = (182, 62, 54)
+GOOD_GREEN = (84, 150, 76)
+
+
+def arc(cx, cy, r, a0, a1, steps=24):
+    return [(cx + r * math.cos(a0 + (a1 - a0) * i / steps), cy + r * math.sin(a0 + (a1 - a0) * i / steps))
+            for i in range(steps + 1)]
+
+
+def polyline(c, points, width, fill, alpha=1.0):
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
+        c.line(ax, ay, bx, by, width, fill, alpha)
+
+
+def star(cx, cy, outer, inner, turn=-math.pi / 2):
+    return [(cx + (outer if i % 2 == 0 else inner) * math.cos(turn + math.pi * i / 5),
+             cy + (outer if i % 2 == 0 else inner) * math.sin(turn + math.pi * i / 5)) for i in range(10)]
+
+
+def left_of(points, x_cut):
+    """The part of a polygon left of a vertical line (one pass of Sutherland-Hodgman)."""
+    out = []
+    for i, (ax, ay) in enumerate(points):
+        bx, by = points[(i + 1) % len(points)]
+        a_in, b_in = ax <= x_cut, bx <= x_cut
+        if a_in:
+            out.append((ax, ay))
+        if a_in != b_in:
+            t = (x_cut - ax) / (bx - ax)
+            out.append((x_cut, ay + (by - ay) * t))
+    return out
+
+
+def badge(base):
+    c = Canvas(128, 128)
+    c.ellipse(64, 64, 60, 60, darker(base, 0.5))
+    c.ellipse(64, 64, 55, 55, vgrad(lighter(base, 0.35), darker(base, 0.25), 9, 119))
+    c.glow(48, 40, 50, WHITE, 0.3)
+    return c
+
+
+def coin(c, cx, cy, rx, ry, edge=6):
+    c.ellipse(cx, cy + edge, rx, ry, darker(GOLD, 0.45))
+    c.rect(cx - rx, cy, cx + rx, cy + edge, darker(GOLD, 0.3))
+    c.ellipse(cx, cy, rx, ry, GOLD)
+    c.ellipse(cx, cy, rx * 0.7, ry * 0.62, lighter(GOLD, 0.3))
+
+
+def clock(c, cx, cy, r, color):
+    c.ring(cx, cy, r, 8, color)
+    c.line(cx, cy, cx, cy - r * 0.6, 6, color)
+    c.line(cx, cy, cx + r * 0.45, cy + r * 0.3, 6, color)
+
+
+def face(c, mood, ink):
+    c.ellipse(48, 52, 7, 9, ink)
+    c.ellipse(80, 52, 7, 9, ink)
+    if mood > 0:
+        polyline(c, arc(64, 60, 26, math.radians(25), math.radians(155)), 8, ink)
+    elif mood < 0:
+        polyline(c, arc(64, 104, 26, math.radians(205), math.radians(335)), 8, ink)
+    else:
+        c.line(44, 84, 84, 84, 8, ink)
+
+
+def icon_money(c):
+    for y in (88, 74, 60):
+        coin(c, 64, y, 30, 11)
+    coin(c, 64, 44, 30, 11)
+    c.line(52, 44, 76, 44, 4, darker(GOLD, 0.3))
+
+
+def icon_karma(c):
+    dark = darker(KARMA_BLUE, 0.55)
+    c.ellipse(64, 64, 38, 38, WHITE)
+    c.ellipse(64, 64, 34, 34, dark)
+    c.polygon(arc(64, 64, 34, math.pi / 2, math.pi * 3 / 2, 32), WHITE)
+    c.ellipse(64, 47, 17, 17, WHITE)
+    c.ellipse(64, 81, 17, 17, dark)
+    c.ellipse(64, 47, 6, 6, dark)
+    c.ellipse(64, 81, 6, 6, WHITE)
+
+
+def icon_rank(c):
+    for y in (36, 58, 80):
+        polyline(c, [(34, y + 18), (64, y), (94, y + 18)], 11, WHITE)
+
+
+def icon_term(c):
+    c.round_rect(36, 26, 92, 36, 4, WHITE)
+    c.round_rect(36, 92, 92, 102, 4, WHITE)
+    c.polygon([(42, 36), (86, 36), (68, 64), (86, 92), (42, 92), (60, 64)], WHITE, 0.9)
+    c.polygon([(50, 42), (78, 42), (64, 60)], GOLD)
+    c.polygon([(64, 72), (80, 88), (48, 88)], GOLD)
+    c.line(64, 60, 64, 84, 2, GOLD)
+
+
+# The term row shows these at 50 px, so the sign is bold and the clock small.
+def icon_extra_term(c):
+    clock(c, 50, 74, 22, WHITE)
+    c.line(74, 42, 102, 42, 12, WHITE)
+    c.line(88, 28, 88, 56, 12, WHITE)
+
+
+def icon_minus_term(c):
+    clock(c, 50, 74, 22, WHITE)
+    c.line(74, 42, 102, 42, 12, WHITE)
+
+
+def icon_debt(c):
+    c.round_rect(30, 26, 84, 96, 6, PAPER)
+    for y, x1 in ((42, 74), (54, 70), (66, 74), (78, 58)):
+        c.line(40, y, x1, y, 4, STEEL)
+    coin(c, 82, 84, 22, 18, 4)
+    c.line(72, 84, 92, 84, 5, darker(GOLD, 0.45))
+
+
+def icon_informer(c):
+    top = [(26 + 76 * t / 24, 64 - 30 * math.sin(math.pi * t / 24)) for t in range(25)]
+    bottom = [(102 - 76 * t / 24, 64 + 26 * math.sin(math.pi * t / 24)) for t in range(1, 24)]
+    c.polygon(top + bottom, WHITE)
+    c.ellipse(64, 64, 19, 19, darker(BAD_RED, 0.45))
+    c.ellipse(64, 64, 9, 9, INK)
+    c.ellipse(58, 57, 4, 4, WHITE)
+
+
+def icon_half_skill(c):
+    points = star(64, 68, 42, 18)
+    c.polygon(points, darker(RANK_ORANGE, 0.45))
+    c.polygon(left_of(points, 64), WHITE)
+
+
+def icon_whole_skill(c):
+    c.polygon(star(64, 68, 42, 18), WHITE)
+
+
+def icon_skill(c):
+    for x0, top in ((32, 74), (56, 56), (80, 36)):
+        c.round_rect(x0, top, x0 + 17, 96, 4, WHITE)
+    c.line(28, 100, 100, 100, 4, WHITE, 0.8)
+
+
+def icon_location(c):
+    c.polygon([(40, 62), (88, 62), (64, 106)], WHITE)
+    c.ellipse(64, 52, 28, 28, WHITE)
+    c.ellipse(64, 52, 11, 11, darker(STEEL, 0.2))
+
+
+def icon_item(c):
+    c.ellipse(64, 80, 37, 31, darker((110, 86, 66), 0.45))
+    c.ellipse(64, 78, 34, 28, PAPER)
+    c.polygon([(50, 44), (78, 44), (72, 56), (56, 56)], PAPER)
+    c.line(52, 54, 76, 54, 6, RUST)
+    c.line(50, 86, 78, 86, 3, darker(PAPER, 0.25))
+
+
+BADGES = {
+    "money": (MONEY_GREEN, icon_money),
+    "karma": (KARMA_BLUE, icon_karma),
+    "rank": (RANK_ORANGE, icon_rank),
+    "term": (DIM_STEEL, icon_term),
+    "extra_term": (BAD_RED, icon_extra_term),
+    "minus_term": (GOOD_GREEN, icon_minus_term),
+    "debt": ((150, 98, 40), icon_debt),
+    "informer": (BAD_RED, icon_informer),
+    "rel_negative": (BAD_RED, lambda c: face(c, -1, WHITE)),
+    "rel_neutral": (DIM_STEEL, lambda c: face(c, 0, WHITE)),
+    "rel_positive": (GOOD_GREEN, lambda c: face(c, 1, WHITE)),
+    "half_skill": (RANK_ORANGE, icon_half_skill),
+    "whole_skill": (RANK_ORANGE, icon_whole_skill),
+    "skill": (RUST, icon_skill),
+    "location": ((72, 112, 156), icon_location),
+    "item": ((110, 86, 66), icon_item),
+}
+
+
+def badge_picture(name):
+    base, draw = BADGES[name]
+    c = badge(base)
+    draw(c)
+    return c
+
+
+def card_rank(c):
+    c.polygon([(92, 28), (124, 28), (136, 118), (104, 118)], (60, 90, 150))
+    c.polygon([(132, 28), (164, 28), (152, 118), (120, 118)], (150, 50, 44))
+    c.rect(108, 28, 116, 110, WHITE, 0.7)
+    c.ellipse(128, 156, 60, 60, darker(GOLD, 0.4))
+    c.ellipse(128, 156, 54, 54, vgrad(lighter(GOLD, 0.35), darker(GOLD, 0.2), 102, 210))
+    c.ring(128, 156, 42, 4, darker(GOLD, 0.3), 0.7)
+    c.polygon(star(128, 160, 32, 13), lighter(GOLD, 0.6))
+
+
+def card_nickname(c):
+    c.line(44, 52, 84, 128, 4, PAPER)
+    c.polygon([(70, 98), (204, 98), (204, 190), (70, 190), (48, 144)], vgrad(PAPER, darker(PAPER, 0.12), 98, 190))
+    c.ring(74, 144, 9, 5, STEEL)
+    for y, x1 in ((124, 180), (146, 170), (168, 146)):
+        c.line(102, y, x1, y, 7, INK, 0.8)
+    c.line(100, 180, 186, 180, 4, (196, 60, 52))
+
+
+def card_location(c):
+    c.round_rect(76, 36, 180, 216, 6, vgrad(STEEL_LIGHT, STEEL, 36, 216))
+    c.round_rect(84, 44, 172, 208, 4, vgrad(STEEL, darker(STEEL, 0.3), 44, 208), 0.8)
+    c.rect(102, 64, 154, 112, (30, 40, 62))
+    c.glow(128, 88, 40, LAMP, 0.4)
+    for x in (112, 128, 144):
+        c.rect(x - 3, 64, x + 3, 112, STEEL_LIGHT)
+    c.ellipse(160, 140, 8, 8, LAMP)
+    c.rect(96, 176, 160, 184, darker(STEEL, 0.4))
+
+
+def card_end(c):
+    c.rect(72, 40, 184, 210, (255, 236, 190))
+    c.glow(128, 120, 90, WHITE, 0.9)
+    c.polygon([(128, 210), (96, 210), (20, 244), (236, 244), (160, 210)], LAMP, 0.35)
+    c.polygon([(72, 40), (38, 24), (38, 228), (72, 210)], vgrad(STEEL_LIGHT, STEEL, 24, 228))
+    c.polygon([(184, 40), (218, 24), (218, 228), (184, 210)], vgrad(STEEL, darker(STEEL, 0.3), 24, 228))
+    for t in (0.3, 0.6):
+        c.line(72 - 34 * t, 40 - 16 * t, 72 - 34 * t, 210 + 18 * t, 6, CONCRETE_DARK)
+        c.line(184 + 34 * t, 40 - 16 * t, 184 + 34 * t, 210 + 18 * t, 6, CONCRETE_DARK)
+    c.ellipse(128, 196, 10, 10, INK, 0.75)
+    c.round_rect(122, 202, 134, 232, 5, INK, 0.75)
+
+
+def prisoner(c, cx, top, skin, stripe_a, stripe_b):
+    # The shoulders end above the tile's lower edge, so the figure stands on the tile.
+    c.round_rect(cx - 54, top + 78, cx + 54, 226, 40, lambda x, y: stripe_a if (y // 12) % 2 else stripe_b)
+    c.rect(cx - 10, top + 66, cx + 10, top + 82, darker(skin, 0.15))
+    c.ellipse(cx, top + 40, 30, 34, skin)
+    c.polygon([(cx - 30, top + 30), (cx + 30, top + 30), (cx + 26, top + 8), (cx - 26, top + 8)], darker(skin, 0.55))
+
+
+def card_cellmate(c):
+    prisoner(c, 160, 44, (168, 132, 108), (92, 98, 110), (130, 136, 146))
+    prisoner(c, 100, 64, (214, 176, 146), (200, 120, 60), (226, 160, 92))
+
+
+def card_shop(c):
+    c.rect(60, 92, 196, 156, (30, 34, 44))
+    c.glow(128, 124, 70, LAMP, 0.35)
+    for i in range(6):
+        colour = (196, 60, 52) if i % 2 == 0 else PAPER
+        x0 = 48 + i * 27
+        c.rect(x0, 52, x0 + 27, 90, colour)
+        c.ellipse(x0 + 13.5, 90, 13.5, 10, colour)
+    c.rect(44, 46, 212, 54, darker(RUST, 0.3))
+    cylinder(c, 78, 108, 122, 150, STEEL_LIGHT, (60, 110, 190))
+    c.round_rect(120, 112, 146, 150, 4, (214, 150, 80))
+    c.round_rect(154, 128, 186, 150, 4, (110, 74, 48))
+    c.rect(52, 150, 204, 166, (150, 110, 76))
+    c.rect(58, 166, 198, 212, vgrad((120, 86, 58), (80, 56, 38), 166, 212))
+
+
+def card_quest(c):
+    c.round_rect(66, 36, 190, 218, 8, vgrad(PAPER, darker(PAPER, 0.12), 36, 218))
+    c.rect(104, 30, 152, 48, STEEL)
+    for i, y in enumerate((78, 122, 166)):
+        c.round_rect(80, y - 13, 106, y + 13, 4, WHITE)
+        c.round_rect(80, y - 13, 106, y + 13, 4, darker(PAPER, 0.35), 0.35)
+        c.line(118, y, 176 - i * 12, y, 6, STEEL)
+        if i < 2:
+            polyline(c, [(84, y - 2), (93, y + 9), (112, y - 16)], 7, (70, 150, 70))
+
+
+def card_new_year(c):
+    c.round_rect(60, 48, 196, 214, 8, PAPER)
+    c.round_rect(60, 48, 196, 92, 8, (196, 60, 52))
+    c.rect(60, 80, 196, 92, (196, 60, 52))
+    for x in (92, 164):
+        c.ring(x, 50, 8, 5, STEEL)
+    polyline(c, [(112, 124), (134, 108), (134, 192)], 12, INK)
+    c.line(112, 192, 156, 192, 12, INK)
+    for dx, dy, r in ((-70, -20, 4), (58, -70, 5), (78, 10, 3), (-80, 60, 3), (70, 78, 4)):
+        c.ellipse(128 + dx, 128 + dy, r, r, WHITE, 0.85)
+
+
+def card_record(c):
+    c.ring(82, 86, 22, 9, darker(GOLD, 0.15))
+    c.ring(174, 86, 22, 9, darker(GOLD, 0.15))
+    c.polygon([(78, 54), (178, 54), (170, 100)] + arc(128, 100, 42, 0, math.pi, 16)[1:-1] + [(86, 100)],
+              vgrad(lighter(GOLD, 0.4), darker(GOLD, 0.25), 54, 142))
+    c.ellipse(128, 54, 50, 10, darker(GOLD, 0.35))
+    c.rect(120, 140, 136, 172, darker(GOLD, 0.2))
+    c.round_rect(92, 170, 164, 186, 4, GOLD)
+    c.round_rect(80, 184, 176, 208, 5, (96, 56, 36))
+    c.polygon(star(128, 92, 22, 9), WHITE, 0.9)
+    c.line(100, 66, 104, 110, 5, WHITE, 0.4)
+
+
+CARDS = {
+    "card_rank": (RANK_ORANGE, card_rank),
+    "card_nickname": (KARMA_BLUE, card_nickname),
+    "card_location": (DIM_STEEL, card_location),
+    "card_end": (BAD_RED, card_end),
+    "card_cellmate": ((70, 100, 140), card_cellmate),
+    "card_shop": (GOOD_GREEN, card_shop),
+    "card_quest": ((48, 120, 120), card_quest),
+    "card_new_year": ((72, 96, 150), card_new_year),
+    "card_record": ((150, 98, 40), card_record),
+}
+
+
+def card_picture(name):
+    base, draw = CARDS[name]
+    c = Canvas(256, 256)
+    c.round_rect(6, 6, 250, 250, 40, darker(base, 0.55))
+    c.round_rect(12, 12, 244, 244, 34, vgrad(lighter(base, 0.3), darker(base, 0.35), 12, 244))
+    c.glow(90, 70, 120, WHITE, 0.25)
+    c.ellipse(128, 222, 80, 12, INK, 0.35)
+    draw(c)
+    return c
+
+
+def scene_icons():
+    return [(name, badge_picture(name)) for name in BADGES] + [(name, card_picture(name)) for name in CARDS]
+
+
 # ---------------------------------------------------------------- story content
 def story_names(story):
     with open(os.path.join(story, "items.json"), encoding="utf-8") as f:
@@ -735,8 +1064,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--content", default=os.path.normpath(os.path.join(here, "..", "..", "content")))
     parser.add_argument("--game-images", default=None)
+    parser.add_argument("--icons-only", action="store_true", help="draw only content/Icons")
     args = parser.parse_args()
     items, locations, figures = story_names(os.path.join(args.content, "story"))
+    if args.icons_only:
+        items, locations = [], []
 
     for code, category in items:
         if not plain(code):
@@ -755,7 +1087,11 @@ def main():
     for name in figures:
         if plain(name):
             write(os.path.join(args.content, "Icons", name + ".png"), figure_picture(name))
-    print(f"{len(items)} items, {len(locations) + 2} backgrounds, {len(figures)} figure icons")
+    scene = scene_icons()
+    for name, canvas in scene:
+        write(os.path.join(args.content, "Icons", name + ".png"), canvas)
+    backgrounds = 0 if args.icons_only else len(locations) + 2
+    print(f"{len(items)} items, {backgrounds} backgrounds, {len(figures)} figure icons, {len(scene)} scene icons")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Takes the screenshots of docs/screenshots under Xvfb: the loading scene, the menu, and the windows of
+# a turn (the autoplay bot plays in the window while the picture is taken at a set frame).
+# Usage: tools/screenshots.sh [morvane binary] [output folder]
+set -euo pipefail
+morvane=${1:-build/bin/morvane}
+out=${2:-docs/screenshots}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+
+shot() {  # name, frames, data folder, language, extra options...
+  local name=$1 frames=$2 data=$3 lang=$4
+  shift 4
+  LANG=$lang xvfb-run -a -s "-screen 0 1080x1920x24" "$morvane" --data-dir "$data" "$@" \
+    --screenshot "$out/$name.png" --screenshot-frames "$frames" >/dev/null 2>&1
+}
+
+# A character in the middle of a sentence, so that starts open the game scene.
+"$morvane" --headless --autoplay 8 --seed 11 --data-dir "$work/game" >/dev/null 2>&1
+shot loading 40 "$work/fresh" en_US.UTF-8
+shot menu 420 "$work/fresh" en_US.UTF-8
+for frames in 420 700 1000 1300; do
+  rm -rf "$work/turn" && cp -r "$work/game" "$work/turn"
+  shot "turn-$frames" "$frames" "$work/turn" en_US.UTF-8 --autoplay 50 --seed 4
+done
+rm -rf "$work/turn" && cp -r "$work/game" "$work/turn"
+shot turn-ru 1400 "$work/turn" ru_RU.UTF-8 --autoplay 50 --seed 4
+ls -la "$out"
