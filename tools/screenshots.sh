@@ -13,16 +13,18 @@ shot() {  # name, frames, data folder, language, extra options...
   local name=$1 frames=$2 data=$3 lang=$4
   shift 4
   LANG=$lang xvfb-run -a -s "-screen 0 1080x1920x24" "$morvane" --data-dir "$data" "$@" \
-    --screenshot "$out/$name.png" --screenshot-frames "$frames" >/dev/null 2>&1
+    --screenshot "$out/$name.png" --screenshot-frames "$frames" >/dev/null 2>&1 || true  # a bot cut short exits 1
 }
 
 # A character in the middle of a sentence, so that starts open the game scene.
 "$morvane" --headless --autoplay 8 --seed 11 --data-dir "$work/game" >/dev/null 2>&1
 shot loading 40 "$work/fresh" en_US.UTF-8
 shot menu 420 "$work/fresh" en_US.UTF-8
-for frames in 420 700 1000 1300; do
+# The bot's turn runs on the wall clock here, so each picture is a moment of a turn: its outcome
+# typed out, then what changed.
+for moment in consequences:360 results:420; do
   rm -rf "$work/turn" && cp -r "$work/game" "$work/turn"
-  shot "turn-$frames" "$frames" "$work/turn" en_US.UTF-8 --autoplay 50 --seed 4
+  shot "${moment%%:*}" "${moment##*:}" "$work/turn" en_US.UTF-8 --autoplay 50 --seed 4
 done
 rm -rf "$work/turn" && cp -r "$work/game" "$work/turn"
 shot turn-ru 1400 "$work/turn" ru_RU.UTF-8 --autoplay 50 --seed 4
