@@ -3,6 +3,7 @@
 #if MORVANE_HAS_SDL
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -39,7 +40,10 @@ class SdlAudioOutputTest : public EngineFixture {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    root = std::filesystem::path(::testing::TempDir()) / "audio-content";
+    // One folder per test process: CTest runs the tests of this suite side by side.
+    root = std::filesystem::path(::testing::TempDir()) /
+           ("audio-content-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root / "Sounds");
     WriteWav(root / "Sounds" / "beep.wav", 22050, 0.5);
     output = std::make_unique<SdlAudioOutput>(root.string());
