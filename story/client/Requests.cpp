@@ -109,21 +109,21 @@ Requests* Requests::Instance(const std::string& operation) {
   return Ins;
 }
 
-Coroutine Requests::Start(const std::string& operation, Spec spec, AnswerHandler handler) {
+Coroutine Requests::Start(const std::string& operation, Plan plan, AnswerHandler handler) {
   EnsureAddresses();
   Requests* requests = Instance(operation);
   if (!requests) return {};
-  return requests->StartCoroutine(requests->SendRequest(std::move(spec), std::move(handler)));
+  return requests->StartCoroutine(requests->SendRequest(std::move(plan), std::move(handler)));
 }
 
 void Requests::ReportConnectivity(bool online) {
   if (internetCheck) internetCheck->InternetStatusUpdate(online);
 }
 
-Routine Requests::SendRequest(Spec spec, AnswerHandler handler) {
+Routine Requests::SendRequest(Plan plan, AnswerHandler handler) {
   while (true) {
     auto outcome = std::make_shared<std::optional<HttpResponse>>();
-    HttpRequest request{spec.method, spec.url, spec.headers, spec.body, std::chrono::seconds(timeout)};
+    HttpRequest request{plan.method, plan.url, plan.headers, plan.body, std::chrono::seconds(timeout)};
     Services::Http().Send(std::move(request), [outcome](const HttpResponse& response) { *outcome = response; });
     // The predicate holds no share of the outcome: only the callback must keep it alive, since it can
     // outlive this routine.
@@ -132,7 +132,7 @@ Routine Requests::SendRequest(Spec spec, AnswerHandler handler) {
     const HttpResponse response = std::move(**outcome);
 
     if (response.status == 400) {
-      Log::Warning("The game server refused " + UrlPathForLog(spec.url) + " (400): the character ends");
+      Log::Warning("The game server refused " + UrlPathForLog(plan.url) + " (400): the character ends");
       LoadManager::ResetPlayer();
       co_return;
     }

@@ -77,7 +77,7 @@ class Requests : public Component {
   void OnDestroy() override;
 
  private:
-  struct Spec {
+  struct Plan {
     HttpMethod method = HttpMethod::Get;
     std::string url;
     HttpHeaders headers;
@@ -88,9 +88,9 @@ class Requests : public Component {
   static HttpHeaders JsonHeaders();
   static HttpHeaders AuthorizationOnly();
   static std::string CachedStateBody();
-  static Coroutine Start(const std::string& operation, Spec spec, AnswerHandler handler);
+  static Coroutine Start(const std::string& operation, Plan plan, AnswerHandler handler);
 
-  Routine SendRequest(Spec spec, AnswerHandler handler);
+  Routine SendRequest(Plan plan, AnswerHandler handler);
   void ReportConnectivity(bool online);
 
   bool registered_ = false;
