@@ -93,6 +93,23 @@ void Requests::SetTestUrl() {
   smURL = host + ":" + std::to_string(settings.GetInt("server.test_story_port", 5001));
 }
 
+std::string Requests::Api(const std::string& path) {
+  EnsureAddresses();
+  return apiURL + path;
+}
+std::string Requests::Story(const std::string& path) {
+  EnsureAddresses();
+  return smURL + path;
+}
+std::string Requests::PackStore(const std::string& path) {
+  EnsureAddresses();
+  return packStoreURL + path;
+}
+std::string Requests::Content(const std::string& path) {
+  EnsureAddresses();
+  return contentURL + path;
+}
+
 HttpHeaders Requests::JsonHeaders() {
   return {{"Content-Type", "application/json"},
           {"Authorization", Services::GetSettings().GetString("server.api_token")}};
@@ -110,7 +127,6 @@ Requests* Requests::Instance(const std::string& operation) {
 }
 
 Coroutine Requests::Start(const std::string& operation, Plan plan, AnswerHandler handler) {
-  EnsureAddresses();
   Requests* requests = Instance(operation);
   if (!requests) return {};
   return requests->StartCoroutine(requests->SendRequest(std::move(plan), std::move(handler)));
@@ -151,8 +167,7 @@ Routine Requests::SendRequest(Plan plan, AnswerHandler handler) {
 }
 
 void Requests::CheckLocalization(const std::string& lang, TextCallback callback) {
-  EnsureAddresses();
-  Start("CheckLocalization", {HttpMethod::Get, apiURL + "/locales/" + lang + "/updated", AuthorizationOnly(), {}},
+  Start("CheckLocalization", {HttpMethod::Get, Api("/locales/" + lang + "/updated"), AuthorizationOnly(), {}},
         [callback = std::move(callback)](const std::string& answer) {
           if (callback) callback(answer);
           return true;
@@ -160,8 +175,7 @@ void Requests::CheckLocalization(const std::string& lang, TextCallback callback)
 }
 
 void Requests::PullLocalization(const std::string& lang, TextCallback callback) {
-  EnsureAddresses();
-  Start("PullLocalization", {HttpMethod::Get, packStoreURL + "/uploads/i18n/" + lang + ".json", {}, {}},
+  Start("PullLocalization", {HttpMethod::Get, PackStore("/uploads/i18n/" + lang + ".json"), {}, {}},
         [callback = std::move(callback)](const std::string& answer) {
           if (callback) callback(answer);
           return true;
@@ -169,14 +183,12 @@ void Requests::PullLocalization(const std::string& lang, TextCallback callback) 
 }
 
 void Requests::CreatePlayer(Callback callback) {
-  EnsureAddresses();
-  Start("CreatePlayer", {HttpMethod::Get, apiURL + "/players/createstate?crimeCategory=middle", JsonHeaders(), {}},
+  Start("CreatePlayer", {HttpMethod::Get, Api("/players/createstate?crimeCategory=middle"), JsonHeaders(), {}},
         [callback = std::move(callback)](const std::string& answer) { return OnPlayerCreated(answer, callback); });
 }
 
 void Requests::LoadState(std::int64_t id, std::function<void(const State&)> callback) {
-  EnsureAddresses();
-  Start("LoadState", {HttpMethod::Get, apiURL + "/players/" + std::to_string(id) + "/state", JsonHeaders(), {}},
+  Start("LoadState", {HttpMethod::Get, Api("/players/" + std::to_string(id) + "/state"), JsonHeaders(), {}},
         [callback = std::move(callback)](const std::string& answer) {
           auto message = ReadAnswer<StateData>(answer, "LoadState");
           if (!message) return false;
@@ -187,35 +199,30 @@ void Requests::LoadState(std::int64_t id, std::function<void(const State&)> call
 }
 
 void Requests::Move(Callback callback) {
-  EnsureAddresses();
-  Start("Move", {HttpMethod::Post, smURL + "/players/move", JsonHeaders(), CachedStateBody()},
+  Start("Move", {HttpMethod::Post, Story("/players/move"), JsonHeaders(), CachedStateBody()},
         [callback = std::move(callback)](const std::string& answer) { return OnPlayerMoved(answer, callback); });
 }
 
 void Requests::MoveTo(const std::string& id, Callback callback) {
-  EnsureAddresses();
-  Start("MoveTo", {HttpMethod::Post, smURL + "/players/move/" + id, JsonHeaders(), CachedStateBody()},
+  Start("MoveTo", {HttpMethod::Post, Story("/players/move/" + id), JsonHeaders(), CachedStateBody()},
         [callback = std::move(callback)](const std::string& answer) { return OnPlayerMoved(answer, callback); });
 }
 
 void Requests::SelectVariant(Callback callback, const std::string& variantId, bool useKarma) {
-  EnsureAddresses();
-  std::string url = smURL + "/players/select_variant/" + variantId;
+  std::string url = Story("/players/select_variant/" + variantId);
   if (useKarma) url += "?useKarma=true";
   Start("SelectVariant", {HttpMethod::Post, std::move(url), JsonHeaders(), CachedStateBody()},
         [callback = std::move(callback)](const std::string& answer) { return OnVariantSelected(answer, callback); });
 }
 
 void Requests::ResetPlayer(const std::string& mode, Callback callback) {
-  EnsureAddresses();
   Start("ResetPlayer",
-        {HttpMethod::Post, apiURL + "/players/resetstate?crimeCategory=" + mode, JsonHeaders(), CachedStateBody()},
+        {HttpMethod::Post, Api("/players/resetstate?crimeCategory=" + mode), JsonHeaders(), CachedStateBody()},
         [callback = std::move(callback)](const std::string& answer) { return OnPlayerReseted(answer, callback); });
 }
 
 void Requests::GetAllQuests(std::function<void(const std::vector<Quest>&)> callback) {
-  EnsureAddresses();
-  Start("GetAllQuests", {HttpMethod::Get, apiURL + "/quests?pageNum=0&size=50", AuthorizationOnly(), {}},
+  Start("GetAllQuests", {HttpMethod::Get, Api("/quests?pageNum=0&size=50"), AuthorizationOnly(), {}},
         [callback = std::move(callback)](const std::string& answer) {
           auto message = ReadAnswer<ListAnswer<Quest>>(answer, "GetAllQuests");
           if (!message) return false;
@@ -226,8 +233,7 @@ void Requests::GetAllQuests(std::function<void(const std::vector<Quest>&)> callb
 }
 
 void Requests::GetAllLocations(std::function<void(const std::vector<Location>&)> callback) {
-  EnsureAddresses();
-  Start("GetAllLocations", {HttpMethod::Get, apiURL + "/locations?pageNum=0&size=50", AuthorizationOnly(), {}},
+  Start("GetAllLocations", {HttpMethod::Get, Api("/locations?pageNum=0&size=50"), AuthorizationOnly(), {}},
         [callback = std::move(callback)](const std::string& answer) {
           auto message = ReadAnswer<ListAnswer<Location>>(answer, "GetAllLocations");
           if (!message) return false;
@@ -238,10 +244,11 @@ void Requests::GetAllLocations(std::function<void(const std::vector<Location>&)>
 }
 
 void Requests::BuyItem(Callback callback, const std::string& id) {
-  EnsureAddresses();
   Start("BuyItem",
-        {HttpMethod::Get, apiURL + "/players/" + std::to_string(DataManager::playerID) + "/buy/" + id,
-         AuthorizationOnly(), {}},
+        {HttpMethod::Get,
+         Api("/players/" + std::to_string(DataManager::playerID) + "/buy/" + id),
+         AuthorizationOnly(),
+         {}},
         [callback = std::move(callback)](const std::string& answer) {
           auto message = ReadAnswer<StateData>(answer, "BuyItem");
           if (!message) return false;
@@ -255,10 +262,11 @@ void Requests::BuyItem(Callback callback, const std::string& id) {
 }
 
 void Requests::RemoveItem(Callback callback, const std::string& id) {
-  EnsureAddresses();
   Start("RemoveItem",
-        {HttpMethod::Get, apiURL + "/players/" + std::to_string(DataManager::playerID) + "/removeItem/" + id,
-         AuthorizationOnly(), {}},
+        {HttpMethod::Get,
+         Api("/players/" + std::to_string(DataManager::playerID) + "/removeItem/" + id),
+         AuthorizationOnly(),
+         {}},
         [callback = std::move(callback)](const std::string& answer) {
           auto message = ReadAnswer<StateData>(answer, "RemoveItem");
           if (!message) return false;
@@ -271,8 +279,7 @@ void Requests::RemoveItem(Callback callback, const std::string& id) {
 }
 
 void Requests::Post(const std::string& url, TextCallback callback) {
-  Start("Post",
-        {HttpMethod::Post, url, {{"Content-Type", "application/x-www-form-urlencoded"}}, {}},
+  Start("Post", {HttpMethod::Post, url, {{"Content-Type", "application/x-www-form-urlencoded"}}, {}},
         [callback = std::move(callback)](const std::string& answer) {
           if (callback) callback(answer);
           return true;
@@ -281,9 +288,8 @@ void Requests::Post(const std::string& url, TextCallback callback) {
 
 Routine Requests::ForEachItem(std::function<void(const Item&, float)> callback,
                               std::function<void(const std::vector<std::string>&)> onFinish) {
-  EnsureAddresses();
   auto items = std::make_shared<std::vector<Item>>();
-  Coroutine request = Start("ForEachItem", {HttpMethod::Get, apiURL + "/items/all", AuthorizationOnly(), {}},
+  Coroutine request = Start("ForEachItem", {HttpMethod::Get, Api("/items/all"), AuthorizationOnly(), {}},
                             [items](const std::string& answer) {
                               auto message = ReadAnswer<ItemsMessage>(answer, "ForEachItem");
                               if (!message) return false;
@@ -303,20 +309,23 @@ Routine Requests::ForEachItem(std::function<void(const Item&, float)> callback,
 }
 
 void Requests::GetImage(const std::string& nameCode, const std::string& savePath, std::function<void(bool)> onDone) {
-  EnsureAddresses();
-  HttpRequest request{HttpMethod::Get, contentURL + "/uploads/game-images/" + nameCode + ".png", AuthorizationOnly(),
-                      {}, std::chrono::milliseconds(0)};
-  Services::Http().Send(std::move(request), [nameCode, savePath, onDone = std::move(onDone)](const HttpResponse& response) {
-    bool written = false;
-    if (response.Ok()) {
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(response.body.data());
-      written = Services::Files().WriteAllBytes(savePath, {bytes, response.body.size()});
-    } else {
-      Log::Warning("Picture " + nameCode + " was not downloaded (" + std::string(HttpResultName(response.result)) +
-                   " " + std::to_string(response.status) + ")");
-    }
-    if (onDone) onDone(written);
-  });
+  HttpRequest request{HttpMethod::Get,
+                      Content("/uploads/game-images/" + nameCode + ".png"),
+                      AuthorizationOnly(),
+                      {},
+                      std::chrono::milliseconds(0)};
+  Services::Http().Send(
+      std::move(request), [nameCode, savePath, onDone = std::move(onDone)](const HttpResponse& response) {
+        bool written = false;
+        if (response.Ok()) {
+          const auto* bytes = reinterpret_cast<const std::uint8_t*>(response.body.data());
+          written = Services::Files().WriteAllBytes(savePath, {bytes, response.body.size()});
+        } else {
+          Log::Warning("Picture " + nameCode + " was not downloaded (" + std::string(HttpResultName(response.result)) +
+                       " " + std::to_string(response.status) + ")");
+        }
+        if (onDone) onDone(written);
+      });
 }
 
 bool Requests::OnPlayerMoved(const std::string& answer, const Callback& callback) {

@@ -63,8 +63,7 @@ class Requests : public Component {
                              std::function<void(const std::vector<std::string>&)> onFinish);
   // Downloads a picture of the content server into savePath. Only a 2xx body is written, atomically;
   // onDone (optional) learns whether the file was written.
-  static void GetImage(const std::string& nameCode, const std::string& savePath,
-                       std::function<void(bool)> onDone = {});
+  static void GetImage(const std::string& nameCode, const std::string& savePath, std::function<void(bool)> onDone = {});
 
   // The answer handlers, in the order of the story requests.
   static bool OnPlayerMoved(const std::string& answer, const Callback& callback);
@@ -85,6 +84,11 @@ class Requests : public Component {
   };
 
   static Requests* Instance(const std::string& operation);
+  // The address of a path on each server, the addresses read from the settings on first use.
+  static std::string Api(const std::string& path);
+  static std::string Story(const std::string& path);
+  static std::string PackStore(const std::string& path);
+  static std::string Content(const std::string& path);
   static HttpHeaders JsonHeaders();
   static HttpHeaders AuthorizationOnly();
   static std::string CachedStateBody();
