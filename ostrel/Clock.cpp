@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/json/OutsideJson.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include <nlohmann/json.hpp>
@@ -115,7 +116,7 @@ std::string Clock::SecondsToText(int seconds) {
 }
 
 std::optional<Clock::MyTime> Clock::MyTime::Read(std::string_view body) {
-  const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+  const nlohmann::json json = OutsideJson::Parse(body);
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
   const auto member = json.find("datetime");
   if (member == json.end() || !member->is_string()) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/json/OutsideJson.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 
@@ -19,7 +20,7 @@ constexpr std::chrono::seconds kSignInTimeout{20};
 // The message of an error answer: {"error": {"message": "..."}} as the exchange sends it, else the status.
 std::string AnswerError(const HttpResponse& response) {
   if (response.result == HttpResult::ConnectionError) return response.error;
-  const auto body = nlohmann::json::parse(response.body, nullptr, false);
+  const auto body = OutsideJson::Parse(response.body);
   if (body.is_object() && body.contains("error")) {
     const auto& error = body["error"];
     if (error.is_object() && error.contains("message") && error["message"].is_string()) {
@@ -74,7 +75,7 @@ void RestCloudAuth::SignInWithServerAuthCode(std::string serverAuthCode,
       done({SignInOutcome::Status::Faulted, "sign-in refused", {AnswerError(response)}});
       return;
     }
-    const auto body = nlohmann::json::parse(response.body, nullptr, false);
+    const auto body = OutsideJson::Parse(response.body);
     if (!body.is_object() || !body.contains("localId") || !body["localId"].is_string() || !body.contains("idToken") ||
         !body["idToken"].is_string() || body["localId"].get<std::string>().empty()) {
       done({SignInOutcome::Status::Faulted, "the sign-in answer is not understood", {}});

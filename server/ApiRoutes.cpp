@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 
 #include "server/HttpReply.h"
 #include "server/ServerContext.h"
@@ -17,7 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxPageSize = 1000;
+constexpr std::int64_t kMaxPageSize = 1000;
+constexpr std::int64_t kMaxPageNumber = std::numeric_limits<std::int32_t>::max();
 
 std::optional<std::int64_t> ParseNumber(std::string_view text) {
   std::int64_t value = 0;
@@ -33,22 +35,26 @@ std::string StateAnswer(const State& state) {
   return body;
 }
 
-// A page of a list: ?pageNum=&size= (defaults 0 and 50); a bad number is a 422.
+// A page of a list: ?pageNum=&size= (defaults 0 and 50); a number out of range is a 422. Both are
+// bounded before they are multiplied, so the first index cannot overflow.
 template <class T>
 void AnswerPage(const httplib::Request& request, httplib::Response& response, const std::vector<T>& all) {
   const auto page = request.has_param("pageNum") ? ParseNumber(request.get_param_value("pageNum")) : 0;
   const auto size = request.has_param("size") ? ParseNumber(request.get_param_value("size")) : 50;
-  if (!page || !size || *page < 0 || *size < 1 || *size > kMaxPageSize) {
-    return HttpReply::Error(response, 422, "pageNum must be 0 or more and size 1 to 1000");
+  if (!page || !size || *page < 0 || *page > kMaxPageNumber || *size < 1 || *size > kMaxPageSize) {
+    return HttpReply::Error(response, 422,
+                            fmt::format("pageNum must be 0 to {} and size 1 to {}", kMaxPageNumber, kMaxPageSize));
   }
   ListAnswer<T> answer;
   answer.data.emplace();
   answer.data->content.emplace();
-  const auto first =
-      static_cast<std::size_t>(std::min<std::int64_t>(*page * *size, static_cast<std::int64_t>(all.size())));
-  const auto last = std::min(all.size(), first + static_cast<std::size_t>(*size));
-  answer.data->content->assign(all.begin() + static_cast<std::ptrdiff_t>(first),
-                               all.begin() + static_cast<std::ptrdiff_t>(last));
+  const std::uint64_t first = static_cast<std::uint64_t>(*page) * static_cast<std::uint64_t>(*size);
+  if (first < all.size()) {
+    const std::size_t begin = static_cast<std::size_t>(first);
+    const std::size_t end = std::min(all.size(), begin + static_cast<std::size_t>(*size));
+    answer.data->content->assign(all.begin() + static_cast<std::ptrdiff_t>(begin),
+                                 all.begin() + static_cast<std::ptrdiff_t>(end));
+  }
   HttpReply::Json(response, WriteJson(answer));
 }
 

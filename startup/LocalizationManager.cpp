@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/json/OutsideJson.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include "platform/services/Ticks.h"
@@ -56,7 +57,7 @@ void FollowServices() {
 // A pack is a JSON object of strings. Entries of another kind are skipped; false when the text is not
 // an object at all.
 bool ParsePack(std::string_view text, Dictionary& out, size_t& skipped) {
-  const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  const nlohmann::json json = OutsideJson::Parse(text);
   if (json.is_discarded() || !json.is_object()) return false;
   out.reserve(json.size());
   for (const auto& [key, value] : json.items()) {
@@ -345,7 +346,7 @@ void LocalizationManager::CheckPack() {
 }
 
 std::optional<std::int64_t> LocalizationManager::ReadServerTime(std::string_view answer) {
-  const nlohmann::json json = nlohmann::json::parse(answer, nullptr, false);
+  const nlohmann::json json = OutsideJson::Parse(answer);
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
   const auto message = json.find("message");
   if (message == json.end() || !message->is_string()) return std::nullopt;

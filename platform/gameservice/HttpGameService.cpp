@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json/OutsideJson.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 
@@ -113,7 +114,7 @@ void HttpGameService::Authenticate(Result done) {
     bool signedIn = false;
     if (response.Ok()) {
       try {
-        const json answer = json::parse(response.body);
+        const json answer = OutsideJson::Parse(response.body);
         const std::string player = answer.at("playerId").get<std::string>();
         const std::string code = answer.at("serverAuthCode").get<std::string>();
         const std::string token = answer.value("playerToken", std::string());
@@ -168,7 +169,7 @@ void HttpGameService::LoadAchievements(std::function<void(std::optional<std::vec
     if (response.Ok()) {
       try {
         std::vector<GameAchievement> read;
-        const json document = json::parse(response.body);
+        const json document = OutsideJson::Parse(response.body);
         for (const json& entry : document.at("achievements")) {
           GameAchievement achievement;
           achievement.id = entry.at("id").get<std::string>();
@@ -230,7 +231,7 @@ void HttpGameService::ShowLeaderboardUI(const std::string& leaderboardId) {
     page.leaderboardId = leaderboardId;
     if (response.Ok()) {
       try {
-        const json document = json::parse(response.body);
+        const json document = OutsideJson::Parse(response.body);
         for (const json& entry : document.at("scores")) {
           page.scores.push_back({entry.value("playerId", std::string()), entry.value("score", std::int64_t{0})});
         }

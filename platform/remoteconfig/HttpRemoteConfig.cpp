@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json/OutsideJson.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include "platform/services/Ticks.h"
@@ -35,7 +36,7 @@ std::string HttpRemoteConfig::FilePath() { return Services::Paths().persistentDa
 
 std::optional<std::map<std::string, std::string>> HttpRemoteConfig::ParseValues(const std::string& body) {
   try {
-    const json document = json::parse(body);
+    const json document = OutsideJson::Parse(body);
     if (!document.is_object()) return std::nullopt;
     std::map<std::string, std::string> values;
     for (const auto& [key, value] : document.items()) {
@@ -59,7 +60,7 @@ void HttpRemoteConfig::LoadStored() const {
   const auto text = Services::Files().ReadAllText(FilePath());
   if (!text) return;
   try {
-    const json document = json::parse(*text);
+    const json document = OutsideJson::Parse(*text);
     Stored stored;
     stored.fetchedAt = document.at("fetchedAt").get<std::int64_t>();
     for (const auto& [key, value] : document.at("values").items()) stored.values[key] = value.get<std::string>();

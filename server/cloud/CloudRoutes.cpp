@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "platform/json/OutsideJson.h"
+
 namespace {
 
 using nlohmann::json;
@@ -59,7 +61,7 @@ bool IsDeviceId(const std::string& id) {
 
 // The one string member of a JSON object body, or empty.
 std::string StringMember(const std::string& body, const char* name) {
-  const auto parsed = json::parse(body, nullptr, false);
+  const auto parsed = OutsideJson::Parse(body);
   if (!parsed.is_object() || !parsed.contains(name) || !parsed[name].is_string()) return {};
   return parsed[name].get<std::string>();
 }
@@ -122,7 +124,8 @@ void CloudRoutes::AddSaveNodeRoutes(httplib::Server& server, CloudStore& store, 
                             if (request.body.size() > options.maxBody) {
                               return DatabaseError(response, 413, "Payload too large");
                             }
-                            const auto value = ordered_json::parse(request.body, nullptr, false);
+                            // Bounded nesting keeps the writer below from recursing out of the stack.
+                            const auto value = OutsideJson::ParseOrdered(request.body, {options.maxBody});
                             if (value.is_discarded()) {
                               return DatabaseError(response, 400,
                                                    "Invalid data; couldn't parse JSON object, array, or value.");

@@ -3,14 +3,37 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
+#include "platform/json/JsonLimits.h"
+
 namespace json_detail {
 
+namespace {
+
+// A parser keeps the buffers of the largest document it has read; past this size they are given back
+// before the next smaller document, so that one large body does not stay with every thread.
+constexpr std::size_t kKeptCapacity = 256 * 1024;
+
+}  // namespace
+
 std::string ParseDocument(std::string_view text, Element& root) {
+  constexpr OutsideJson::Limits limits;
+  if (std::string problem = OutsideJson::SizeProblem(text.size(), limits); !problem.empty()) return problem;
   // One parser per thread keeps its buffers between documents; the root points into it.
   thread_local simdjson::dom::parser parser;
+  if (parser.capacity() == 0 || (parser.capacity() > kKeptCapacity && text.size() <= kKeptCapacity)) {
+    parser = simdjson::dom::parser{};
+    if (parser.allocate(std::max(text.size(), simdjson::dom::MINIMAL_DOCUMENT_CAPACITY),
+                        static_cast<std::size_t>(limits.maxDepth)) != simdjson::SUCCESS) {
+      return "out of memory for the JSON text";
+    }
+  }
   const auto error = parser.parse(text.data(), text.size()).get(root);
   if (error == simdjson::SUCCESS) return {};
   if (error == simdjson::EMPTY) return "no JSON text";
+  if (error == simdjson::DEPTH_ERROR)
+    return fmt::format("not valid JSON (nested deeper than {} levels)", limits.maxDepth);
   return fmt::format("not valid JSON ({})", simdjson::error_message(error));
 }
 

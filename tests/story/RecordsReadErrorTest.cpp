@@ -80,6 +80,7 @@ TEST(RecordsReadError, TextThatIsNotJsonIsRefusedWhole) {
       R"({"nickName":"\ud800"})",                                                    // a lone surrogate
       R"({"money":123456789012345678901234567890})",                                 // wider than 64 bits
       R"({"unknown":)" + std::string(100000, '[') + std::string(100000, ']') + "}",  // nested past any limit
+      R"({"unknown":)" + std::string(64, '[') + std::string(64, ']') + "}",          // one past the limit of 64
   };
   for (const auto& text : cases) {
     const std::string error = ReadError<State>(text);
