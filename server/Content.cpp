@@ -4,14 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "story/records/Json.h"
+#include "story/rules/Numbers.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -134,6 +135,88 @@ struct Reader {
   }
 };
 
+// The tuned numbers have no defaults (this file is their only copy): each is required, must be a
+// whole number within what the rules can work with, and an unknown name is refused as a likely typo.
+Balance ReadBalance(const json& file, Faults& faults) {
+  Balance balance;
+  if (!file.is_object()) {
+    faults.Add("balance.json: must be an object");
+    return balance;
+  }
+  constexpr int kCount = Balance::kFigureLimit;
+  struct Number {
+    const char* key;
+    int* field;
+    int min, max;
+  };
+  struct Span {
+    const char* key;
+    Range* field;
+    int min, max;
+  };
+  const Number numbers[] = {
+      {"chancePerSkillPoint", &balance.chancePerSkillPoint, 0, 100},
+      {"newCellmateRelations", &balance.newCellmateRelations, 0, kCount},
+      {"termCap", &balance.termCap, 1, kCount},
+      {"cellmateServedPercent", &balance.cellmateServedPercent, 0, 100},
+      {"shopSize", &balance.shopSize, 1, 100},
+      {"shopRestockMonths", &balance.shopRestockMonths, 1, kCount},
+      {"lastEventsKept", &balance.lastEventsKept, 1, 1000},
+  };
+  const Span spans[] = {
+      {"chance", &balance.chance, 0, 100},          {"rank", &balance.rank, 0, kCount},
+      {"skills", &balance.skills, 0, kCount},       {"cmRelations", &balance.cmRelations, 0, kCount},
+      {"birthdayMod", &balance.birthdayMod, 0, 11}, {"cellmateAge", &balance.cellmateAge, 0, kCount},
+  };
+  // A whole number within [min, max]; larger JSON integers are refused, not cut to int.
+  auto within = [](const json& value, int min, int max) -> std::optional<int> {
+    if (!value.is_number_integer()) return std::nullopt;
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)) return std::nullopt;
+    const std::int64_t number = value.get<std::int64_t>();
+    if (number < min || number > max) return std::nullopt;
+    return static_cast<int>(number);
+  };
+  std::set<std::string, std::less<>> known;
+  for (const Number& n : numbers) {
+    known.insert(n.key);
+    if (!file.contains(n.key)) {
+      faults.Add(fmt::format("balance.json: \"{}\" is missing", n.key));
+    } else if (const auto value = within(file[n.key], n.min, n.max)) {
+      *n.field = *value;
+    } else {
+      faults.Add(fmt::format("balance.json: \"{}\" must be a whole number from {} to {}", n.key, n.min, n.max));
+    }
+  }
+  for (const Span& n : spans) {
+    known.insert(n.key);
+    if (!file.contains(n.key)) {
+      faults.Add(fmt::format("balance.json: \"{}\" is missing", n.key));
+      continue;
+    }
+    const json& value = file[n.key];
+    bool good = value.is_array() && value.size() == 2;
+    Range range;
+    for (std::size_t i = 0; good && i < 2; ++i) {
+      const auto bound = within(value[i], n.min, n.max);
+      good = bound.has_value();
+      (i == 0 ? range.min : range.max) = bound.value_or(0);
+    }
+    if (!good || range.min > range.max) {
+      faults.Add(fmt::format("balance.json: \"{}\" must be [min, max] within {}..{}", n.key, n.min, n.max));
+      continue;
+    }
+    *n.field = range;
+  }
+  for (const auto& [key, value] : file.items()) {
+    if (!known.contains(key)) faults.Add(fmt::format("balance.json: unknown number \"{}\"", key));
+  }
+  if (balance.newCellmateRelations < balance.cmRelations.min ||
+      balance.newCellmateRelations > balance.cmRelations.max) {
+    faults.Add("balance.json: \"newCellmateRelations\" must lie within \"cmRelations\"");
+  }
+  return balance;
+}
+
 std::vector<EventCondition> ReadConditions(const Reader& r, const char* key) {
   std::vector<EventCondition> out;
   if (!r.Has(key)) return out;
@@ -228,8 +311,8 @@ void ReadEvents(const json& file, const std::string& name, Content& content, Fau
     event.descriptionCode = r.Str("descriptionCode", fmt::format("event_{}", event.id));
     event.eventType = r.Str("eventType", "neutral");
     event.eventDrama = r.Str("eventDrama", "normal");
-    event.minRank = r.Int("minRank", 0);
-    event.maxRank = r.Int("maxRank", 1000);
+    event.minRank = r.Int("minRank", content.balance.rank.min);
+    event.maxRank = r.Int("maxRank", content.balance.rank.max);
     event.chanceToHappen = r.Int("chanceToHappen", 10);
     event.stepsBeforeRepeat = r.Int("stepsBeforeRepeat", 10);
     event.isReady = true;
@@ -391,6 +474,13 @@ void Check(const Content& content, Faults& faults) {
       if (!content.FindLocation(location)) faults.Add(fmt::format("{}: unknown location {}", where, location));
     }
     if (def.categoryMask == 0) faults.Add(where + ": belongs to no category");
+    for (const auto& condition : def.needs) {
+      // A requirement on no number can never hold: the event would silently never happen.
+      if (!Rules::ReadInt(condition.value)) {
+        faults.Add(
+            fmt::format("{}: requirement on \"{}\" needs a decimal value", where, condition.variableName.value_or("")));
+      }
+    }
     bool alwaysOffered = false;
     for (const auto& variant : *event.variants) {
       alwaysOffered |= (!variant.conditions || variant.conditions->empty()) && variant.variantCost == 0;
@@ -408,8 +498,12 @@ void Check(const Content& content, Faults& faults) {
       if (variant.conditions) {
         for (const auto& condition : *variant.conditions) {
           if (condition.variableName == "other_legal") {
-            const int id = std::atoi(condition.variableValue.value_or("").c_str());
-            if (!content.FindItem(id)) faults.Add(fmt::format("{}: other_legal names unknown item {}", vwhere, id));
+            const auto id = Rules::ReadInt(condition.variableValue);
+            if (!id) {
+              faults.Add(fmt::format("{}: other_legal needs an item id in \"variableValue\"", vwhere));
+            } else if (!content.FindItem(*id)) {
+              faults.Add(fmt::format("{}: other_legal names unknown item {}", vwhere, *id));
+            }
           }
         }
       }
@@ -430,15 +524,13 @@ void Check(const Content& content, Faults& faults) {
             key(change.value);
             continue;
           }
-          char* end = nullptr;
-          const std::string value = change.value.value_or("");
-          const long number = std::strtol(value.c_str(), &end, 10);
-          if (value.empty() || *end != '\0') {
+          const auto number = Rules::ReadInt(change.value);
+          if (!number) {
             faults.Add(fmt::format("{}: change of \"{}\" needs a decimal value", vwhere, name));
             continue;
           }
-          if (name == "location" && !content.FindLocation(static_cast<int>(number))) {
-            faults.Add(fmt::format("{}: moves to unknown location {}", vwhere, number));
+          if (name == "location" && !content.FindLocation(*number)) {
+            faults.Add(fmt::format("{}: moves to unknown location {}", vwhere, *number));
           }
           if (name == "stats" && !kStats.contains(change.variableValue.value_or(""))) {
             faults.Add(fmt::format("{}: stats change names \"{}\"", vwhere, change.variableValue.value_or("")));
@@ -468,7 +560,7 @@ void Check(const Content& content, Faults& faults) {
       bool reachable = false;
       for (const auto& def : content.events) {
         if (def.chainOnly || !def.needs.empty() || !(def.categoryMask & (1u << category))) continue;
-        if (def.event.minRank > 0 || def.event.maxRank < 1000) continue;
+        if (def.event.minRank > content.balance.rank.min || def.event.maxRank < content.balance.rank.max) continue;
         const bool listed = std::find(def.locations.begin(), def.locations.end(), location.id) != def.locations.end();
         if (listed || (!closed && def.locations.empty())) reachable = true;
       }
@@ -510,6 +602,7 @@ Result<Content> Content::Load(const std::string& storyDir) {
   const fs::path dir(storyDir);
   json file;
 
+  if (ReadFile(dir / "balance.json", file, faults)) content.balance = ReadBalance(file, faults);
   if (ReadFile(dir / "categories.json", file, faults)) {
     if (!file.is_array()) faults.Add("categories.json: must be an array");
     for (const auto& node : file.is_array() ? file : json::array()) {

@@ -1,6 +1,7 @@
 // The story content of the reference server, read from content/story/ (format: FORMAT.md there):
-// categories, characters, locations, items, quests, events with their outcomes, and both text
-// packs. Loading checks every reference and every text key, and names what is wrong.
+// the tuned numbers of the rules, categories, characters, locations, items, quests, events with
+// their outcomes, and both text packs. Loading checks every number, reference and text key, and
+// names what is wrong.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,25 @@ struct CategoryDef {
   std::string category;
   Range term, age, money, karma, rank, stats, cmTerm, cmRank;
   int quests = 4;
+};
+
+// The tuned numbers of the story rules (balance.json); FORMAT.md says what each does.
+struct Balance {
+  // The largest figure (rank, months, skills, ...) a state may carry; the story server refuses
+  // states beyond it, so no tuned bound may lie above it.
+  static constexpr int kFigureLimit = 1'000'000;
+
+  Range chance;                 // a chance of success is held within it
+  int chancePerSkillPoint = 0;  // percent added per point of the variant's skill
+  Range rank, skills, cmRelations;
+  int newCellmateRelations = 0;
+  int termCap = 0;    // months a term can be raised to at most
+  Range birthdayMod;  // a new character's birthday offset
+  Range cellmateAge;
+  int cellmateServedPercent = 0;  // a new cellmate has served up to this share of his term
+  int shopSize = 0;
+  int shopRestockMonths = 0;
+  int lastEventsKept = 0;
 };
 
 struct PerkDef {
@@ -81,6 +101,7 @@ class Content {
   // Reads and checks the folder that holds categories.json and the rest (content/story).
   static Result<Content> Load(const std::string& storyDir);
 
+  Balance balance;
   std::vector<CategoryDef> categories;
   std::vector<Crime> crimes;
   std::vector<PerkDef> perks;

@@ -12,7 +12,7 @@
 #include "server/Content.h"
 #include "server/StoryRandom.h"
 #include "server/StoryRules.h"
-#include "server/VariantOffer.h"
+#include "story/rules/Conditions.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ SimulationSummary Simulate(const Content& content, const SimulationOptions& opti
       eventCounts[event->event.id]++;
       std::vector<const StoryVariant*> offered;
       for (const auto& variant : *event->event.variants) {
-        if (VariantOffer::Offered(state, variant.conditions) && variant.variantCost <= state.money) {
+        if (Rules::IsOffered(state, variant.conditions) && variant.variantCost <= state.money) {
           offered.push_back(&variant);
         }
       }

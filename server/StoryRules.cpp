@@ -3,24 +3,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 
+#include "server/EventRequirements.h"
 #include "server/StoryRandom.h"
-#include "server/VariantOffer.h"
+#include "story/rules/Numbers.h"
 
 namespace {
 
 constexpr std::uint64_t kNewCharacter = 1, kMove = 2, kSelect = 3;
-
-int ReadInt(const OptionalText& text) {
-  if (!text) return 0;
-  int value = 0;
-  const char* begin = text->data();
-  if (!text->empty() && *begin == '+') ++begin;
-  std::from_chars(begin, text->data() + text->size(), value);
-  return value;
-}
+constexpr int kMonthsPerYear = 12;
+// Beyond these a state is refused (see CheckFigures), so no sum of two figures can overflow.
+constexpr int kMoneyLimit = 1'000'000'000, kCountLimit = Balance::kFigureLimit;
 
 template <class T>
 const T& PickFrom(const std::vector<T>& pool, StoryRandom& random) {
@@ -47,20 +41,21 @@ int& Variable(State& state, const std::string& name) {
 
 // A state whose figures are beyond anything a game reaches cannot be played (and would overflow).
 std::optional<StoryFault> CheckFigures(const State& state) {
-  constexpr std::int64_t kMoney = 1'000'000'000, kCount = 1'000'000;
-  const bool money = std::abs(static_cast<std::int64_t>(state.money)) <= kMoney &&
-                     std::abs(static_cast<std::int64_t>(state.karma)) <= kMoney;
+  const bool money = std::abs(static_cast<std::int64_t>(state.money)) <= kMoneyLimit &&
+                     std::abs(static_cast<std::int64_t>(state.karma)) <= kMoneyLimit;
   bool counts = true;
   for (const std::int32_t value : {state.term, state.termCounter, state.step, state.age, state.birthdayMod, state.rank,
                                    state.cmTerm, state.cmTermCounter, state.cmAge, state.maxRank, state.minRank,
                                    state.strength, state.vitality, state.agility}) {
-    counts &= std::abs(static_cast<std::int64_t>(value)) <= kCount;
+    counts &= std::abs(static_cast<std::int64_t>(value)) <= kCountLimit;
   }
   if (state.quests) {
-    for (const auto& quest : *state.quests) counts &= std::abs(static_cast<std::int64_t>(quest.counter)) <= kCount;
+    for (const auto& quest : *state.quests) counts &= std::abs(static_cast<std::int64_t>(quest.counter)) <= kCountLimit;
   }
   if (state.variables) {
-    for (const auto& [name, value] : *state.variables) counts &= std::abs(static_cast<std::int64_t>(value)) <= kCount;
+    for (const auto& [name, value] : *state.variables) {
+      counts &= std::abs(static_cast<std::int64_t>(value)) <= kCountLimit;
+    }
   }
   if (money && counts) return std::nullopt;
   return StoryFault{400, "the state's figures are out of range"};
@@ -93,7 +88,7 @@ void StoryRules::Restock(State& state, StoryRandom& random) const {
     if (def.shop) pool.push_back(&def.item);
   }
   std::vector<Item> shop;
-  while (!pool.empty() && shop.size() < static_cast<std::size_t>(kShopSize)) {
+  while (!pool.empty() && shop.size() < static_cast<std::size_t>(content_.balance.shopSize)) {
     const std::size_t index = random.Below(pool.size());
     shop.push_back(*pool[index]);
     pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(index));
@@ -109,10 +104,11 @@ void StoryRules::NewCellmate(State& state, StoryRandom& random) const {
   state.cmNickName = PickFrom(content_.cellmateNickNames, random);
   state.cmRank = random.Between(category->cmRank.min, category->cmRank.max);
   state.cmTerm = random.Between(category->cmTerm.min, category->cmTerm.max);
-  state.cmTermCounter = random.Between(0, state.cmTerm / 2);
-  state.cmAge = random.Between(19, 58);
+  const Balance& balance = content_.balance;
+  state.cmTermCounter = random.Between(0, state.cmTerm * balance.cellmateServedPercent / 100);
+  state.cmAge = random.Between(balance.cellmateAge.min, balance.cellmateAge.max);
   state.cmCrime = PickFrom(content_.crimes, random);
-  state.cmRelations = 1;
+  state.cmRelations = balance.newCellmateRelations;
 }
 
 std::optional<StoryFault> StoryRules::NewCharacter(std::string_view categoryName, const std::string& id,
@@ -135,7 +131,7 @@ std::optional<StoryFault> StoryRules::NewCharacter(std::string_view categoryName
   s.maxRank = s.minRank = s.rank;
   s.term = endless ? 0 : random.Between(category->term.min, category->term.max);
   s.age = random.Between(category->age.min, category->age.max);
-  s.birthdayMod = random.Between(1, 11);
+  s.birthdayMod = random.Between(content_.balance.birthdayMod.min, content_.balance.birthdayMod.max);
   s.tutorial = true;
   s.firstNameCode = PickFrom(content_.firstNames, random);
   s.lastNameCode = PickFrom(content_.lastNames, random);
@@ -192,7 +188,7 @@ const EventDef* StoryRules::Pick(const State& state, StoryRandom& random) const 
   const bool closed = location->type == "closed";
   const auto& recent = state.lastEvents ? *state.lastEvents : std::vector<std::int64_t>{};
 
-  const VariantOffer::FigureTable figures = VariantOffer::Figures(state);
+  const Rules::FigureTable figures = Rules::Figures(state);
   std::vector<const EventDef*> candidates;
   std::vector<const EventDef*> repeats;
   for (const auto& def : content_.events) {
@@ -200,7 +196,7 @@ const EventDef* StoryRules::Pick(const State& state, StoryRandom& random) const 
     if (state.rank < def.event.minRank || state.rank > def.event.maxRank) continue;
     const bool listed = std::find(def.locations.begin(), def.locations.end(), location->id) != def.locations.end();
     if (!(listed || (def.locations.empty() && !closed))) continue;
-    if (!VariantOffer::AllHold(state, def.needs, figures)) continue;
+    if (!EventRequirements::AllHold(state, def.needs, figures)) continue;
     const std::size_t window =
         std::min<std::size_t>(recent.size(), static_cast<std::size_t>(def.event.stepsBeforeRepeat));
     if (std::find(recent.end() - static_cast<std::ptrdiff_t>(window), recent.end(), def.event.id) != recent.end()) {
@@ -226,9 +222,9 @@ void StoryRules::Begin(State& state, const EventDef& event) const {
   state.currentEvent = event.event.id;
   if (!state.lastEvents) state.lastEvents.emplace();
   state.lastEvents->push_back(event.event.id);
-  if (state.lastEvents->size() > kLastEventsKept) {
-    state.lastEvents->erase(state.lastEvents->begin(),
-                            state.lastEvents->end() - static_cast<std::ptrdiff_t>(kLastEventsKept));
+  const auto kept = static_cast<std::size_t>(content_.balance.lastEventsKept);
+  if (state.lastEvents->size() > kept) {
+    state.lastEvents->erase(state.lastEvents->begin(), state.lastEvents->end() - static_cast<std::ptrdiff_t>(kept));
   }
   state.updatedAt = Now();
 }
@@ -282,6 +278,7 @@ std::optional<StoryFault> StoryRules::Select(State s, std::int64_t variantId, bo
   }
   const StoryVariant& variant = *found;
   const VariantDef& outcomes = def->outcomes[static_cast<std::size_t>(found - variants.begin())];
+  const Balance& balance = content_.balance;
   const bool endless = IsEndless(s);
   StoryRandom random(seed_, {kSelect, IdKey(s), static_cast<std::uint64_t>(s.step),
                              static_cast<std::uint64_t>(s.currentEvent), static_cast<std::uint64_t>(variantId),
@@ -315,8 +312,8 @@ std::optional<StoryFault> StoryRules::Select(State s, std::int64_t variantId, bo
   if (variant.chance <= 0 && !stat) {
     success = false;
   } else if (variant.chance < 100 || stat) {
-    int chance = variant.chance + (stat ? 6 * *stat : 0) + (boosted ? variant.karmaBonus : 0);
-    chance = std::clamp(chance, 3, 97);
+    int chance = variant.chance + (stat ? balance.chancePerSkillPoint * *stat : 0) + (boosted ? variant.karmaBonus : 0);
+    chance = std::clamp(chance, balance.chance.min, balance.chance.max);
     success = random.Percent(chance);
   }
   const OutcomeDef& outcome = success ? outcomes.success : outcomes.failure;
@@ -336,13 +333,15 @@ std::optional<StoryFault> StoryRules::Select(State s, std::int64_t variantId, bo
       changes.push_back(change);
       continue;
     }
-    const int v = ReadInt(change.value);
+    // Content loading has checked that every change but the nickname carries a number.
+    const int v = Rules::ReadInt(change.value).value_or(0);
     auto apply = [&](int& field, int min, int max, bool reportActual) {
       const int before = field;
-      if (op == "=") field = v;
-      if (op == "+=") field += v;
-      if (op == "-=") field -= v;
-      field = std::clamp(field, min, max);
+      std::int64_t next = field;  // wide, so that a large change is held at the bound instead of overflowing
+      if (op == "=") next = v;
+      if (op == "+=") next += v;
+      if (op == "-=") next -= v;
+      field = static_cast<int>(std::clamp<std::int64_t>(next, min, max));
       if (!reportActual) {
         changes.push_back(change);
       } else if (field != before) {
@@ -357,14 +356,14 @@ std::optional<StoryFault> StoryRules::Select(State s, std::int64_t variantId, bo
       if (op == "-=") {
         pay(v);
       } else {
-        apply(s.money, 0, 1'000'000'000, true);
+        apply(s.money, 0, kMoneyLimit, true);
       }
     } else if (name == "karma") {
-      apply(s.karma, 0, 1'000'000'000, true);
+      apply(s.karma, 0, kMoneyLimit, true);
     } else if (name == "rank") {
-      apply(s.rank, 0, kRankMax, true);
+      apply(s.rank, balance.rank.min, balance.rank.max, true);
     } else if (name == "term") {
-      if (!endless) apply(s.term, s.termCounter, 1200, true);
+      if (!endless) apply(s.term, s.termCounter, balance.termCap, true);
     } else if (name == "debt") {
       apply(s.debt, 0, 1, false);
       Variable(s, "debt") = s.debt;
@@ -373,7 +372,7 @@ std::optional<StoryFault> StoryRules::Select(State s, std::int64_t variantId, bo
       Variable(s, "informer") = s.informer;
       if (s.informer == 1) Variable(s, "isinformer") = 1;
     } else if (name == "cmRelations") {
-      apply(s.cmRelations, 0, 2, true);
+      apply(s.cmRelations, balance.cmRelations.min, balance.cmRelations.max, true);
     } else if (name == "location") {
       if (const Location* location = content_.FindLocation(v)) {
         s.location = *location;
@@ -383,7 +382,7 @@ std::optional<StoryFault> StoryRules::Select(State s, std::int64_t variantId, bo
       int* target = change.variableValue == "strength"   ? &s.strength
                     : change.variableValue == "vitality" ? &s.vitality
                                                          : &s.agility;
-      apply(*target, 0, kStatMax, true);
+      apply(*target, balance.skills.min, balance.skills.max, true);
     }
   }
   for (const auto& [name, amount] : outcome.variables) Variable(s, name) += amount;
@@ -469,13 +468,13 @@ std::optional<StoryFault> StoryRules::Select(State s, std::int64_t variantId, bo
   for (int month = 0; month < outcome.months; ++month) {
     ++s.termCounter;
     ++s.cmTermCounter;
-    if ((s.termCounter + s.birthdayMod) % 12 == 0) ++s.age;
-    if (s.termCounter % 12 == 0) ++s.cmAge;
-    if (s.termCounter % 6 == 0) {
+    if ((s.termCounter + s.birthdayMod) % kMonthsPerYear == 0) ++s.age;
+    if (s.termCounter % kMonthsPerYear == 0) ++s.cmAge;
+    if (s.termCounter % balance.shopRestockMonths == 0) {
       Restock(s, random);
       data.shopUpdated = true;
     }
-    if (endless && s.termCounter % 12 == 0) {
+    if (endless && s.termCounter % kMonthsPerYear == 0) {
       std::vector<const Item*> yearly;
       for (const auto& item : content_.items) {
         if (item.yearly) yearly.push_back(&item.item);

@@ -1,7 +1,7 @@
 // The story rules of the reference server: a new character per crime category, the next event of
 // a move, and what an answer does (success, changes, items, quests, months, birthdays, cellmates,
-// shop, death and release). Stateless: everything comes from the posted state, the content and the
-// seed. Rules are described in server/README.md.
+// shop, death and release). Stateless: everything comes from the posted state, the content (its
+// tuned numbers included) and the seed. Rules are described in server/README.md.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +22,6 @@ struct StoryFault {
 
 class StoryRules {
  public:
-  static constexpr int kShopSize = 5;
-  static constexpr int kRankMax = 1000;
-  static constexpr int kStatMax = 6;
-  static constexpr std::size_t kLastEventsKept = 40;
-
   // clock gives the server time written into `updatedAt` (milliseconds); the wall clock by default.
   StoryRules(const Content& content, std::uint64_t seed, std::function<std::int64_t()> clock = {});
 

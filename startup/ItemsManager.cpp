@@ -1,12 +1,12 @@
 #include "startup/ItemsManager.h"
 
-#include <array>
 #include <charconv>
 
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include "story/client/Requests.h"
 #include "story/records/Records.h"
+#include "story/rules/Figures.h"
 
 namespace {
 
@@ -40,13 +40,7 @@ std::shared_ptr<Sprite> ItemsManager::LoadByName(std::string_view name) {
   return sprite;
 }
 
-bool ItemsManager::CheckIsLegal(std::string_view cat) {
-  static constexpr std::array<std::string_view, 4> illegal{"weapon", "alcohol", "narco", "other_illegal"};
-  for (const auto category : illegal) {
-    if (cat == category) return false;
-  }
-  return true;
-}
+bool ItemsManager::CheckIsLegal(std::string_view cat) { return !Rules::IsIllegalCategory(cat); }
 
 bool ItemsManager::IsSafeNameCode(std::string_view nameCode) {
   if (nameCode.empty() || nameCode.size() > 128) return false;

@@ -2,46 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <optional>
 #include <string_view>
 
 #include "ostrel/ChildContentFitter.h"
 #include "platform/log/Log.h"
+#include "story/rules/Conditions.h"
 #include "story/state/DataManager.h"
 #include "turn/TypeText.h"
 
 namespace {
 
-std::optional<int> ReadInt(const OptionalText& text) {
-  if (!text || text->empty()) return std::nullopt;
-  int value = 0;
-  const char* begin = text->data();
-  const char* end = begin + text->size();
-  const auto [ptr, error] = std::from_chars(begin, end, value);
-  if (error != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
-
 constexpr std::array<std::string_view, 8> kItemCategories = {"sweets", "alcohol", "weapon",      "drug",
                                                              "smoke",  "food",    "other_legal", "other_illegal"};
-
-// The comparison of a figure with a condition's number; nullopt for an unknown operator.
-std::optional<bool> Compare(std::string_view op, int figure, int value) {
-  if (op == "<") return figure < value;
-  if (op == ">") return figure > value;
-  if (op == "==") return figure == value;
-  if (op == "!=") return figure != value;
-  return std::nullopt;
-}
-
-// The same for a figure the character does not have.
-bool CompareAbsent(std::string_view op, int value) {
-  if (op == "<") return value == 1;
-  if (op == "==") return value == 0;
-  if (op == "!=") return value != 0;
-  return false;
-}
 
 void SetActive(GameObject* object, bool active) {
   if (object) object->SetActive(active);
@@ -56,34 +28,12 @@ void PlayState(GameObject* object, std::string_view state) {
 
 bool DialogWindowController::CheckVariant(const List<EventCondition>& conditions) {
   if (!conditions || conditions->empty()) return true;
-  const auto stats = DataManager::Stats();
-  for (const EventCondition& condition : *conditions) {
-    const std::string_view name = condition.variableName ? std::string_view(*condition.variableName) : "";
-    const std::string_view op = condition._operator ? std::string_view(*condition._operator) : "";
-    if (const std::optional<int> value = ReadInt(condition.value)) {
-      if (name != "other_legal") {
-        const auto figure = stats.find(name);
-        const bool holds =
-            figure != stats.end() ? Compare(op, figure->second, *value).value_or(false) : CompareAbsent(op, *value);
-        if (holds) return true;
-        continue;
-      }
-      // Counted by item kind; the first such condition decides on its own.
-      const std::optional<int> itemId = ReadInt(condition.variableValue);
-      if (!itemId)
-        Log::Warning("A condition on other_legal names no item id: " + condition.variableValue.value_or("null"));
-      int count = 0;
-      if (itemId && DataManager::state.inventory) {
-        count =
-            static_cast<int>(std::count_if(DataManager::state.inventory->begin(), DataManager::state.inventory->end(),
-                                           [&](const Item& item) { return item.id == *itemId; }));
-      }
-      if (const std::optional<bool> result = Compare(op, count, *value)) return *result;
-      continue;
-    }
-    if (op == "==" && name == "PerkCat" && condition.value && stats.find(*condition.value) != stats.end()) return true;
+  const Rules::OfferDecision decision =
+      Rules::DecideOffer(DataManager::Stats(), DataManager::state.inventory, conditions);
+  if (decision.itemIdUnread) {
+    Log::Warning("A condition on other_legal names no item id: " + decision.unreadItemId.value_or("null"));
   }
-  return false;
+  return decision.offered;
 }
 
 bool DialogWindowController::CheckForBlocked(const List<EventCondition>& conditions) {

@@ -1,7 +1,5 @@
 #include "turn/ResultWindowController.h"
 
-#include <charconv>
-
 #include "ostrel/FunctionsInvoker.h"
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
@@ -11,6 +9,7 @@
 #include "startup/ItemsManager.h"
 #include "startup/LocalizationManager.h"
 #include "startup/LocalizationText.h"
+#include "story/rules/Numbers.h"
 #include "turn/VariableTranslator.h"
 
 namespace {
@@ -24,17 +23,6 @@ std::string Localize(const OptionalText& key) { return LocalizationManager::Loca
 
 std::string Upper(const std::string& text) { return LocalizationText::UpperCase(text, Services::App().CultureName()); }
 std::string Lower(const std::string& text) { return LocalizationText::LowerCase(text, Services::App().CultureName()); }
-
-std::optional<std::int32_t> ReadInteger(const OptionalText& text) {
-  if (!text || text->empty()) return std::nullopt;
-  const char* first = text->data();
-  const char* last = first + text->size();
-  if (*first == '+') ++first;
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc{} || end != last) return std::nullopt;
-  return value;
-}
 
 // "+" when the operator holds a plus, "-" otherwise, then the value as the server wrote it.
 std::string SignAndValue(const StoryChange& change) {
@@ -134,7 +122,7 @@ void ResultWindowController::FillRows() {
       } else if (name == "karma") {
         if (ResultItem* row = RowAt(KARMA_ROW)) row->SetUp(SignAndValue(change));
       } else if (name == "debt" || name == "informer") {
-        const auto value = ReadInteger(change.value);
+        const auto value = Rules::ReadInt(change.value);
         if (!value) {
           Log::Warning("Results: the " + name + " change has no number: " + change.value.value_or("null"));
           continue;
@@ -171,7 +159,7 @@ void ResultWindowController::FillRows() {
           row->SetUp(Localize(change.variableValue));
         }
       } else if (name == "term" && !termChange) {
-        if (ReadInteger(change.value)) {
+        if (Rules::ReadInt(change.value)) {
           termChange = &change;
         } else {
           Log::Warning("Results: the term change has no number: " + change.value.value_or("null"));
@@ -187,7 +175,7 @@ void ResultWindowController::FillRows() {
       if (termChange) {
         const bool shorter = termChange->_operator == "-=";
         row->SetUp(VariableTranslator::Term2String(months), nullptr, shorter ? minusTerm : extraTerm,
-                   VariableTranslator::Term2String(*ReadInteger(termChange->value)));
+                   VariableTranslator::Term2String(*Rules::ReadInt(termChange->value)));
         if (row->extraText) row->extraText->color = shorter ? minusTermColor : extraTermColor;
       } else {
         row->SetUp(VariableTranslator::Term2String(months));

@@ -1,21 +1,9 @@
 #include "story/state/DataManager.h"
 
-#include <charconv>
-
 #include "meta/AchievementsManager.h"
+#include "story/rules/Numbers.h"
 
 namespace {
-
-std::optional<std::int32_t> ParseDecimal(const OptionalText& text) {
-  if (!text || text->empty()) return std::nullopt;
-  std::int32_t value = 0;
-  const char* first = text->data();
-  const char* last = first + text->size();
-  if (*first == '+') ++first;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc{} || end != last) return std::nullopt;
-  return value;
-}
 
 void Mark(int index) {
   if (!DataManager::resultsWindow) return;
@@ -23,10 +11,6 @@ void Mark(int index) {
 }
 
 }  // namespace
-
-bool IsIllegalCategory(std::string_view category) {
-  return category == "weapon" || category == "alcohol" || category == "narco" || category == "other_illegal";
-}
 
 bool DataManager::IsEndless() { return state.crime && state.crime->category == "infinite"; }
 
@@ -53,20 +37,7 @@ void DataManager::Karma(std::int32_t value) {
   KarmaChanged.Raise(value);
 }
 
-std::map<std::string, std::int32_t, std::less<>> DataManager::Stats() {
-  std::map<std::string, std::int32_t, std::less<>> stats{
-      {"age", state.age}, {"cmrelations", state.cmRelations}, {"rank", state.rank}, {"debt", state.debt}};
-  std::int32_t illegal = 0;
-  if (state.inventory) {
-    for (const Item& item : *state.inventory) {
-      const std::string category = item.category.value_or("");
-      if (IsIllegalCategory(category)) ++illegal;
-      ++stats[category];
-    }
-  }
-  stats["illegalThings"] = illegal;
-  return stats;
-}
+Rules::FigureTable DataManager::Stats() { return Rules::Figures(state); }
 
 void DataManager::ShowChanges() {
   if (state.status != "alive") {
@@ -79,7 +50,7 @@ void DataManager::ShowChanges() {
     if (newCellmate) Mark(CELLMATE_WINDOW);
     if (aftermath && aftermath->changes) {
       for (const StoryChange& change : *aftermath->changes) {
-        const auto value = ParseDecimal(change.value);
+        const auto value = Rules::ReadInt(change.value);
         if (value && change.variableName == "rank") {
           std::int32_t v = *value;
           if (change._operator == "=") v = oldState.rank - state.rank;

@@ -14,6 +14,7 @@
 
 #include "platform/engine/Notification.h"
 #include "story/records/Records.h"
+#include "story/rules/Figures.h"
 #include "story/state/CachedState.h"
 
 // The results window as the state holder marks its sub-windows (built by the turn).
@@ -67,7 +68,7 @@ class DataManager {
   static void Karma(std::int32_t value);
 
   // The figures that variant conditions are evaluated against, built fresh from the current state.
-  static std::map<std::string, std::int32_t, std::less<>> Stats();
+  static Rules::FigureTable Stats();
 
   static void ShowChanges();
   static void CheckQuests();
@@ -79,6 +80,3 @@ class DataManager {
  private:
   static inline std::unique_ptr<CachedState> cache_{};
 };
-
-// True for the illegal item categories: "weapon", "alcohol", "narco", "other_illegal".
-bool IsIllegalCategory(std::string_view category);

@@ -160,6 +160,32 @@ TEST(Content, DamagedContentIsRefusedNamingTheFault) {
       {"items.json", [](json& v) { v = "not a list"; }, "items.json: must be an array"},
       {"items.json", [](json& v) { v.push_back(v[0]); }, "items.json: item id 1 used twice"},
       {"categories.json", [](json& v) { v.erase(v.begin()); }, "category \"lite\" is missing"},
+      {"events/zz_rule_fixture.json",
+       [](json& v) {
+         v[1]["variants"][0]["success"]["changes"] = json::parse(R"([{"variableName":"money","value":"+5"}])");
+       },
+       "change of \"money\" needs a decimal value"},
+      {"events/zz_rule_fixture.json",
+       [](json& v) { v[1]["requires"] = json::parse(R"([{"variableName":"money","_operator":">","value":" 5"}])"); },
+       "requirement on \"money\" needs a decimal value"},
+      {"events/zz_rule_fixture.json",
+       [](json& v) {
+         v[1]["variants"][1]["conditions"] =
+             json::parse(R"([{"variableName":"other_legal","variableValue":"knife","_operator":"==","value":"1"}])");
+       },
+       "other_legal needs an item id"},
+      {"balance.json", [](json& v) { v.erase("termCap"); }, "balance.json: \"termCap\" is missing"},
+      {"balance.json", [](json& v) { v["shopRestockMonths"] = 0; },
+       "\"shopRestockMonths\" must be a whole number from 1"},
+      {"balance.json", [](json& v) { v["shopSize"] = "5"; }, "\"shopSize\" must be a whole number"},
+      {"balance.json", [](json& v) { v["lastEventsKept"] = 4294967336ull; },
+       "\"lastEventsKept\" must be a whole number"},
+      {"balance.json", [](json& v) { v["chance"] = json::parse("[97, 3]"); },
+       "\"chance\" must be [min, max] within 0..100"},
+      {"balance.json", [](json& v) { v["skills"] = json::parse("[0, 6.5]"); }, "\"skills\" must be [min, max]"},
+      {"balance.json", [](json& v) { v["newCellmateRelations"] = 3; }, "\"newCellmateRelations\" must lie within"},
+      {"balance.json", [](json& v) { v["termcap"] = 1200; }, "balance.json: unknown number \"termcap\""},
+      {"balance.json", [](json& v) { v = json::array(); }, "balance.json: must be an object"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

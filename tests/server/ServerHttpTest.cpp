@@ -11,8 +11,8 @@
 
 #include "server/Content.h"
 #include "server/ReferenceServer.h"
-#include "server/VariantOffer.h"
 #include "story/records/Json.h"
+#include "story/rules/Conditions.h"
 #include "tests/server/ServerTestContent.h"
 
 namespace {
@@ -328,7 +328,7 @@ TEST_F(ServerHttpTest, AWholeLiteSentenceIsPlayedThroughTheApiToRelease) {
       const MoveData moved = Move(state);
       std::vector<const StoryVariant*> offered;
       for (const auto& variant : *moved.event->variants) {
-        if (VariantOffer::Offered(*moved.state, variant.conditions) && variant.variantCost <= moved.state->money) {
+        if (Rules::IsOffered(*moved.state, variant.conditions) && variant.variantCost <= moved.state->money) {
           offered.push_back(&variant);
         }
       }
@@ -366,15 +366,29 @@ TEST_F(ServerHttpTest, APairOfPortsSplitsTheApiAndTheStoryAndExtraRoutesJoinTheA
 }
 
 TEST(ReferenceServer, RefusesToStartOnDamagedContentNamingTheFault) {
-  ServerTestContent files([](const std::string& file, nlohmann::json& value) {
-    if (file == "i18n/ru.json") value.erase("loc_hospital");
-  });
-  ServerOptions options = ServerOptions::InProcess();
-  options.contentDir = files.Root();
-  ReferenceServer server(options);
-  const std::string error = server.Start();
-  EXPECT_NE(error.find("i18n/ru.json: no translation for \"loc_hospital\""), std::string::npos) << error;
-  EXPECT_FALSE(server.Running());
+  struct Case {
+    const char* file;
+    std::function<void(nlohmann::json&)> edit;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"i18n/ru.json", [](nlohmann::json& v) { v.erase("loc_hospital"); },
+       "i18n/ru.json: no translation for \"loc_hospital\""},
+      {"balance.json", [](nlohmann::json& v) { v["chance"] = nlohmann::json::parse("[3, 970]"); },
+       "balance.json: \"chance\" must be [min, max] within 0..100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ServerTestContent files([&](const std::string& file, nlohmann::json& value) {
+      if (file == c.file) c.edit(value);
+    });
+    ServerOptions options = ServerOptions::InProcess();
+    options.contentDir = files.Root();
+    ReferenceServer server(options);
+    const std::string error = server.Start();
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_FALSE(server.Running());
+  }
 }
 
 }  // namespace

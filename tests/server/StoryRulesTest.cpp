@@ -74,7 +74,7 @@ TEST_F(StoryRulesTest, NewCharactersFollowTheirCategory) {
     EXPECT_EQ(state.step, 0);
     EXPECT_EQ(state.cmRelations, 1);
     EXPECT_TRUE(state.cmFirstNameCode && state.cmCrime);
-    EXPECT_EQ(state.shop->size(), static_cast<std::size_t>(StoryRules::kShopSize));
+    EXPECT_EQ(state.shop->size(), static_cast<std::size_t>(content_->balance.shopSize));
     EXPECT_TRUE(std::any_of(state.quests->begin(), state.quests->end(),
                             [](const Quest& quest) { return quest.nameCode == Content::kShareQuest; }));
     EXPECT_EQ(static_cast<int>(state.quests->size()), def.quests + 1);
@@ -114,7 +114,7 @@ TEST_F(StoryRulesTest, EveryChangeIsAppliedWithinItsBoundsAndReportedAsApplied) 
   State state = Character();
   state.money = 20;
   state.karma = 30;
-  state.strength = StoryRules::kStatMax;
+  state.strength = content_->balance.skills.max;
   state.cmRelations = 1;
   state.inventory->push_back(content_->FindItem(5)->item);
   const int termBefore = state.term;
@@ -127,9 +127,9 @@ TEST_F(StoryRulesTest, EveryChangeIsAppliedWithinItsBoundsAndReportedAsApplied) 
   EXPECT_EQ(s.money, 30);
   EXPECT_EQ(s.karma, 0) << "karma never goes below zero";
   EXPECT_EQ(FindChange(data, "karma")->value, "30") << "the change reports what was taken";
-  EXPECT_EQ(s.rank, StoryRules::kRankMax);
-  EXPECT_EQ(s.maxRank, StoryRules::kRankMax);
-  EXPECT_EQ(s.strength, StoryRules::kStatMax);
+  EXPECT_EQ(s.rank, content_->balance.rank.max);
+  EXPECT_EQ(s.maxRank, content_->balance.rank.max);
+  EXPECT_EQ(s.strength, content_->balance.skills.max);
   EXPECT_EQ(FindChange(data, "stats"), nullptr) << "a skill already at its top does not show as raised";
   EXPECT_EQ(s.cmRelations, 2);
   EXPECT_EQ(s.location->id, 6);
