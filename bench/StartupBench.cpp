@@ -111,6 +111,7 @@ BENCHMARK(BM_StartUpToMenu)->Unit(benchmark::kMillisecond);
 
 void BM_LoadingShareOnly(benchmark::State& bench) {
   ScopedServices services;
+  const SaveManager::Links linked = SaveManager::links();
   for (auto _ : bench) {
     NewProcess();
     SaveManager::links().createPlayer = [](std::function<void()> done) { done(); };
@@ -126,7 +127,7 @@ void BM_LoadingShareOnly(benchmark::State& bench) {
     engine.LoadScene(0);
     engine.RunUntil([&engine] { return engine.activeScene().buildIndex == 1; }, 30);
   }
-  SaveManager::links() = SaveManager::DefaultLinks();
+  SaveManager::links() = linked;
   NewProcess();
 }
 BENCHMARK(BM_LoadingShareOnly)->Unit(benchmark::kMillisecond);

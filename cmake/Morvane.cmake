@@ -15,18 +15,39 @@ target_compile_definitions(morvane_options INTERFACE
   MORVANE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content"
   $<$<CONFIG:Debug>:MORVANE_DEBUG_BUILD=1>)
 
-# morvane_library(NAME DEPS ...): a static library from every .cpp under the folder of the caller.
+# morvane_library(NAME [GAME] [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE regex ...]): a static library from every
+# .cpp under the caller's folder, except those under a subfolder with a CMakeLists.txt of its own (another
+# library) and those matching an EXCLUDE pattern. DEPS are linked publicly, PRIVATE_DEPS privately: what a
+# library links privately is not the business of the folders above it. scripts/check-layers reads these
+# calls: a folder includes only its own headers and those of the folders it names here.
+# GAME marks a folder of the game itself: the headers of SQLite, curl, SDL, cpp-httplib and the terminal
+# stop its build with an error, since the game reaches those only through platform/.
 function(morvane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GAME" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE nested RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(other ${nested})
+    get_filename_component(other_dir ${other} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${other_dir}/")
+  endforeach()
+  foreach(pattern ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(ARG_GAME)
+    target_include_directories(${name} BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/cmake/outside-headers)
+  endif()
   target_link_libraries(${name} PUBLIC morvane_options ${ARG_DEPS})
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
 endfunction()
 
-# morvane_tests(NAME DEPS ...): one GoogleTest executable from every .cpp under the caller's folder.
+# morvane_tests(NAME [GAME] DEPS ...): one GoogleTest executable from every .cpp under the caller's folder.
+# GAME: the test plays the game with its folders linked as the program links them.
 function(morvane_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GAME" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     message(STATUS "${name}: no sources yet")
@@ -35,5 +56,8 @@ function(morvane_tests name)
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} morvane_test_support GTest::gtest GTest::gmock)
+  if(ARG_GAME)
+    target_link_libraries(${name} PRIVATE morvane_game_test_support)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

@@ -7,8 +7,6 @@
 #include <utility>
 
 #include "analytics/EventsTrackingManager.h"
-#include "meta/AchievementsManager.h"
-#include "meta/SocialManager.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include "platform/services/Ticks.h"
@@ -19,11 +17,9 @@
 #include "save/FireDatabase.h"
 #include "save/LZW.h"
 #include "save/SaveText.h"
-#include "startup/LocalizationManager.h"
 #include "story/client/Requests.h"
 #include "story/records/Json.h"
 #include "story/state/DataManager.h"
-#include "turn/LetterController.h"
 
 namespace {
 
@@ -47,9 +43,6 @@ SaveManager::Links SaveManager::DefaultLinks() {
   Links links;
   links.createPlayer = [](std::function<void()> done) { Requests::CreatePlayer(std::move(done)); };
   links.sendEvent = [](const std::string& name) { EventsTrackingManager::SendEvent(name); };
-  links.localize = [](const std::string& key) { return LocalizationManager::Localize(key); };
-  links.restoreLetters = [](const List<LetterData>& letters) { LetterController::lastEvents = letters; };
-  links.reportScore = [](std::int64_t score) { SocialManager::ReportScore(score); };
   return links;
 }
 
@@ -203,7 +196,7 @@ void SaveManager::LoadState(std::function<void(int)> callback) {
   if (!data || !data->state) return CreateNew(std::move(callback));
   DataManager::currentEvent = data->currEvent.value_or(Event{});
   DataManager::state = *data->state;
-  AchievementsManager::years = data->years;
+  if (const auto& restore = links().restoreYears) restore(data->years);
   int scene = 1;
   if (data->state->status == "alive") {
     if (const auto& restore = links().restoreLetters) restore(data->letterData);

@@ -19,13 +19,15 @@ class SaveManager {
   // Null until loading has picked or created a save; then the same save for the rest of the run.
   static inline std::optional<SaveData> data;
 
-  // The pieces of the game that loading and reporting reach, wired to them by default; tests replace
-  // them, and an unset one does nothing (localize gives the key back).
+  // The pieces of the game that loading and reporting reach. The defaults reach the folders below
+  // (the server client, the analytics); the folders above set theirs when the run is linked (LinkGame),
+  // tests replace any. An unset one does nothing (localize gives the key back).
   struct Links {
     std::function<void(std::function<void()>)> createPlayer;      // Requests::CreatePlayer
     std::function<void(const std::string&)> sendEvent;            // EventsTrackingManager SendEvent(name)
     std::function<std::string(const std::string&)> localize;      // LocalizationManager::Localize(key)
     std::function<void(const List<LetterData>&)> restoreLetters;  // LetterController.lastEvents = ...
+    std::function<void(std::int32_t)> restoreYears;               // AchievementsManager.years = ...
     std::function<void(std::int64_t)> reportScore;                // SocialManager::ReportScore
   };
   static Links& links();

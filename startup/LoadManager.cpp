@@ -118,6 +118,22 @@ void LoadManager::ResetPlayer() {
   SceneSwitch::SwitchToScene(1);
 }
 
+bool LoadManager::Move() {
+  if (!firstTurn) {
+    Log::Error("LoadManager.Move: no turn controller in the scene");
+    return false;
+  }
+  if (DataManager::state.currentEvent > 0) {
+    firstTurn->LoadCurrentEvent();
+    return true;
+  }
+  if (DataManager::state.step == 0) {
+    firstTurn->NewEvent();
+    return true;
+  }
+  return false;
+}
+
 void LoadManager::ResetLoading() {
   _thingsToLoad = {"Localization", "RemoteConfig", "Version", "Achievements", "Auth"};
   progress = 0.0f;

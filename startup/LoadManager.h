@@ -11,6 +11,16 @@
 
 class Slider;
 
+// The turn controller of the game scene, as the loading sequence starts the first turn through it.
+class IFirstTurn {
+ public:
+  virtual ~IFirstTurn() = default;
+  // Asks the server for the next event.
+  virtual void NewEvent() = 0;
+  // Reopens the event restored from the save.
+  virtual void LoadCurrentEvent() = 0;
+};
+
 class LoadManager : public Component {
  public:
   COMPONENT_CLONE(LoadManager)
@@ -39,9 +49,11 @@ class LoadManager : public Component {
   static void ResetAll();
   // Ends the character in play: marks it dead, saves it and opens the menu scene.
   static void ResetPlayer();
-  // Starts the first turn in the game scene (built with the turn controller); false when there is none to
-  // start.
+  // Starts the first turn in the game scene through the registered turn controller; false when there is
+  // none to start.
   static bool Move();
+  // The game scene's turn controller registers itself while it lives.
+  static inline IFirstTurn* firstTurn = nullptr;
 
   // Back to the starting values of a fresh process, for tests and a new run.
   static void ResetLoading();

@@ -14,7 +14,6 @@
 #include "platform/services/Ticks.h"
 #include "startup/LoadManager.h"
 #include "story/client/Requests.h"
-#include "turn/Parser.h"
 
 namespace {
 
@@ -257,7 +256,7 @@ std::string LocalizationManager::Localize(std::string_view key, const Localizati
     }
   }
   if (!args.empty()) text = FillArguments(text, args);
-  return Parser::ParseAndReplace(text);
+  return replaceKeys ? replaceKeys(text) : text;
 }
 
 void LocalizationManager::SetLanguage(const std::string& l, std::function<void()> callback) {

@@ -43,6 +43,9 @@ class LocalizationManager : public Component {
 
   static inline ServerCall checkLocalization;
   static inline ServerCall pullLocalization;
+  // Replaces the named keys of a translated text with the character's values: the turn's templating,
+  // set when the run is linked. Unset, texts come back with their keys.
+  static inline std::function<std::string(std::string_view)> replaceKeys;
 
   // The preference "language"; without one, "ru" on a Russian or Ukrainian device, else "en".
   static std::string Language();

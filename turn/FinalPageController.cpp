@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "analytics/EventsTrackingManager.h"
-#include "meta/AchievementsManager.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include "save/SaveManager.h"
@@ -101,8 +100,7 @@ void FinalPageController::Show() {
   if (status) status->text = LocalizationManager::Localize(state.status.value_or(""));
   gameObject()->SetActive(true);
 
-  AchievementsManager::CheckForEndAchievements();
-  AchievementsManager::LoadAchievements(nullptr);
+  SentenceEnded.Raise();
 
   WindowController::Show();
 

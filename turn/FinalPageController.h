@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Notification.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/Text.h"
 #include "turn/WindowController.h"
@@ -31,6 +32,9 @@ class FinalPageController : public WindowController {
   static inline std::mt19937 random{std::random_device{}()};
   // Makes the menu offer the rating page after a release (the rating page's flag).
   static inline std::function<void()> offerRating;
+  // Raised as the page opens, before the summary is written and the end reported: the end-of-game
+  // achievements of the meta-game listen.
+  static inline Notification<> SentenceEnded;
 
   void Show() override;
   void NewLife();

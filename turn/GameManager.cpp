@@ -28,25 +28,9 @@ std::string LocationKey(const State& state) {
 
 }  // namespace
 
-bool LoadManager::Move() {
-  GameManager* game = GameManager::Ins;
-  if (!game) {
-    Log::Error("LoadManager.Move: no turn controller in the scene");
-    return false;
-  }
-  if (DataManager::state.currentEvent > 0) {
-    game->LoadCurrentEvent();
-    return true;
-  }
-  if (DataManager::state.step == 0) {
-    game->NewEvent();
-    return true;
-  }
-  return false;
-}
-
 void GameManager::Awake() {
   Ins = this;
+  LoadManager::firstTurn = this;
   // The state holder marks the results' sub-windows through the scene's results window.
   DataManager::resultsWindow = []() -> IResultsWindow* { return Ins ? Ins->results.get() : nullptr; };
 }
@@ -57,6 +41,7 @@ void GameManager::OnDestroy() {
     Ins = nullptr;
     DataManager::resultsWindow = nullptr;
   }
+  if (LoadManager::firstTurn == this) LoadManager::firstTurn = nullptr;
 }
 
 void GameManager::OnEnable() {

@@ -10,6 +10,7 @@
 #include "platform/engine/Notification.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "startup/LoadManager.h"
 #include "story/records/Records.h"
 #include "turn/WindowController.h"
 
@@ -19,7 +20,7 @@ class InfoController;
 class ResultWindowController;
 
 // Wired by the scene on an inactive object, then switched on: it listens to the windows from OnEnable.
-class GameManager : public Component {
+class GameManager : public Component, public IFirstTurn {
  public:
   COMPONENT_CLONE(GameManager)
 
@@ -50,11 +51,11 @@ class GameManager : public Component {
   std::vector<Quest> quests;
   bool showedBirthdayInfo = false;
 
-  void NewEvent();
+  void NewEvent() override;
   // A debugging entry: asks for the event with this id (ignored for ids of one character or none).
   void NewEvent(const std::string& id);
   // Reopens the event restored from the save without asking the server.
-  void LoadCurrentEvent();
+  void LoadCurrentEvent() override;
   void JumpToNextEvent();
 
   void OnVariantsHide();

@@ -6,10 +6,6 @@
 
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
-#include "save/SaveManager.h"
-#include "startup/LoadManager.h"
-#include "startup/LocalizationManager.h"
-#include "startup/RemoteConfig.h"
 #include "story/client/InternetConnectionCheck.h"
 #include "story/records/Json.h"
 #include "story/state/DataManager.h"
@@ -149,7 +145,7 @@ Routine Requests::SendRequest(Plan plan, AnswerHandler handler) {
 
     if (response.status == 400) {
       Log::Warning("The game server refused " + UrlPathForLog(plan.url) + " (400): the character ends");
-      LoadManager::ResetPlayer();
+      Refused.Raise();
       co_return;
     }
     if (response.Ok()) {
@@ -337,8 +333,7 @@ bool Requests::OnPlayerMoved(const std::string& answer, const Callback& callback
   DataManager::Cache().State(DataManager::state);
   DataManager::aftermath.reset();
   DataManager::currentEvent = std::move(*message->data->event);
-  SaveManager::ReportEvent(DataManager::currentEvent);
-  SaveManager::SaveState(DataManager::state, false);
+  PlayerMoved.Raise(DataManager::currentEvent, DataManager::state);
   Call(callback);
   return true;
 }
@@ -363,7 +358,7 @@ bool Requests::OnVariantSelected(const std::string& answer, const Callback& call
   // The answered event is over for the state shown until the consequences close, and for its copy.
   DataManager::state.currentEvent = -1;
   DataManager::oldState.currentEvent = -1;
-  SaveManager::SaveState(DataManager::newState, false);
+  VariantSelected.Raise(DataManager::newState);
   Call(callback);
   return true;
 }
@@ -376,7 +371,7 @@ bool Requests::OnPlayerCreated(const std::string& answer, const Callback& callba
   DataManager::state = std::move(*message->data);
   DataManager::state.status = "null";
   DataManager::Cache().State(DataManager::state);
-  SaveManager::SaveState(DataManager::state, false);
+  PlayerCreated.Raise(DataManager::state);
   Call(callback);
   return true;
 }
@@ -388,13 +383,12 @@ bool Requests::OnPlayerReseted(const std::string& answer, const Callback& callba
   if (!message->data) return Unusable("ResetPlayer", "state");
   DataManager::state = std::move(*message->data);
   IPrefs& prefs = Services::Prefs();
-  if (!prefs.HasKey(kPromoPreference) && LocalizationManager::Language() == "ru" && RemoteConfig::CustomName) {
+  if (!prefs.HasKey(kPromoPreference) && promoWanted && promoWanted()) {
     ApplyPromoPreset(DataManager::state);
     prefs.SetInt(kPromoPreference, 1);
   }
   DataManager::Cache().State(DataManager::state);
-  SaveManager::SaveState(DataManager::state, false);
-  SaveManager::ReportStartValues(DataManager::state.karma, DataManager::state.money);
+  PlayerReseted.Raise(DataManager::state);
   Call(callback);
   return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Notification.h"
 #include "platform/engine/Routine.h"
 #include "platform/http/Http.h"
 #include "story/records/Records.h"
@@ -30,6 +31,18 @@ class Requests : public Component {
   static inline std::string smURL;
   static inline std::string packStoreURL;
   static inline std::string contentURL;
+
+  // Raised once an answer has been applied (the state holder and the cache file hold the new state),
+  // before the caller's callback: the save manager stores the game on them.
+  static inline Notification<const Event&, const State&> PlayerMoved;  // the new event, the current state
+  static inline Notification<const State&> VariantSelected;            // the new state
+  static inline Notification<const State&> PlayerCreated;              // the current state
+  static inline Notification<const State&> PlayerReseted;              // the current state
+  // Raised on a 400 answer: the server refuses the character, and the loading sequence ends it.
+  static inline Notification<> Refused;
+  // Whether a reset hands out the promotional character: asked once the installation has not had it
+  // yet. Start-up answers it (the interface language and the remote flag); unset, never.
+  static inline std::function<bool()> promoWanted;
 
   InternetConnectionCheck* internetCheck = nullptr;  // set by the scene
   int timeout = 15;                                  // seconds, for every request of the request routine

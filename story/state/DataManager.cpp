@@ -1,6 +1,5 @@
 #include "story/state/DataManager.h"
 
-#include "meta/AchievementsManager.h"
 #include "story/rules/Numbers.h"
 
 namespace {
@@ -63,7 +62,7 @@ void DataManager::ShowChanges() {
     }
   }
   CheckQuests();
-  AchievementsManager::CheckForAchievements();
+  ChangesShown.Raise();
   EndEvent();
 }
 

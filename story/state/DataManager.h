@@ -37,6 +37,9 @@ class DataManager {
   static inline Notification<std::int32_t> MoneyChanged;
   static inline Notification<std::int32_t, std::int32_t> RankChanged;  // new rank, delta
   static inline Notification<const Quest&> QuestDone;
+  // Raised by ShowChanges once the quests are announced, before EventEnded: the achievement check of
+  // the meta-game listens.
+  static inline Notification<> ChangesShown;
 
   static inline std::int32_t playerID = 0;
   static inline ::State state{};

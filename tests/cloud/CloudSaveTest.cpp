@@ -73,6 +73,8 @@ class CloudSave : public EngineFixture {
   ScopedServices services;
   std::vector<std::string> events;
 
+  const SaveManager::Links linked_ = SaveManager::links();  // as the game linked them
+
   CloudSave() {
     Services::InstallHttp(std::make_shared<CurlHttp>());
     services.settings().Set("cloud.database_url", server.Url() + "/cloud/db");
@@ -86,7 +88,7 @@ class CloudSave : public EngineFixture {
   }
   ~CloudSave() override {
     SaveManager::data.reset();
-    SaveManager::links() = SaveManager::DefaultLinks();
+    SaveManager::links() = linked_;
     DatabaseHandler::Database(nullptr);
     DatabaseHandler::userId = "";
     CloudAuth::Install(nullptr);

@@ -15,16 +15,16 @@ void TestCloudAuth::SignInWithServerAuthCode(std::string code, std::function<voi
 
 SaveFixture::SaveFixture() {
   SaveManager::data.reset();
-  SaveManager::links() = SaveManager::Links{
-      [this](std::function<void()> done) {
-        ++playersCreated;
-        done();
-      },
-      [this](const std::string& name) { events.push_back(name); },
-      [](const std::string& key) { return "<" + key + ">"; },
-      [this](const List<LetterData>& letters) { restoredLetters = letters; },
-      [this](std::int64_t score) { scores.push_back(score); },
+  // The years go on to the achievements as the linked game has it; the rest is watched here.
+  SaveManager::Links& links = SaveManager::links();
+  links.createPlayer = [this](std::function<void()> done) {
+    ++playersCreated;
+    done();
   };
+  links.sendEvent = [this](const std::string& name) { events.push_back(name); };
+  links.localize = [](const std::string& key) { return "<" + key + ">"; };
+  links.restoreLetters = [this](const List<LetterData>& letters) { restoredLetters = letters; };
+  links.reportScore = [this](std::int64_t score) { scores.push_back(score); };
   DataManager::Reset();
   AchievementsManager::years = 0;
   DatabaseHandler::userId = "u1";
@@ -47,7 +47,7 @@ SaveFixture::SaveFixture() {
 
 SaveFixture::~SaveFixture() {
   SaveManager::data.reset();
-  SaveManager::links() = SaveManager::DefaultLinks();
+  SaveManager::links() = linked_;
   DatabaseHandler::Database(nullptr);
   DatabaseHandler::userId = "";
   CloudAuth::Install(nullptr);

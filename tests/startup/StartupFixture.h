@@ -41,9 +41,11 @@ class StartupFixture : public EngineFixture {
   std::vector<std::string> events;
   int playersCreated = 0;
   GameObject* root = nullptr;
+  SaveManager::Links linked_;  // as the game linked them, given back after the test
 
   StartupFixture() {
     Reset();
+    linked_ = SaveManager::links();
     SaveManager::links().createPlayer = [this](std::function<void()> done) {
       ++playersCreated;
       done();
@@ -56,7 +58,7 @@ class StartupFixture : public EngineFixture {
   }
   ~StartupFixture() override {
     Reset();
-    SaveManager::links() = SaveManager::DefaultLinks();
+    SaveManager::links() = linked_;
   }
 
   int Count(const std::string& name) const { return static_cast<int>(std::count(events.begin(), events.end(), name)); }

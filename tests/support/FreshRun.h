@@ -1,11 +1,12 @@
-// The game's process-wide state back where a new run starts it; files and preferences stay. Tests
-// and benchmarks that play several "runs" in one process call it between them.
+// The game's process-wide state back where a new run starts it, with the run's folders linked; files and
+// preferences stay. Tests and benchmarks that play several "runs" in one process call it between them.
 #pragma once
 
 #include "meta/AchievementsManager.h"
 #include "save/CloudAuth.h"
 #include "save/DatabaseHandler.h"
 #include "save/SaveManager.h"
+#include "scenes/GameLinks.h"
 #include "startup/BGSwitch.h"
 #include "startup/ItemsManager.h"
 #include "startup/LoadManager.h"
@@ -25,4 +26,5 @@ inline void ForgetTheRun() {
   LocalizationManager::Reset();
   RemoteConfig::CustomName = false;
   CloudAuth::Install(nullptr);
+  LinkGame();
 }

@@ -261,6 +261,7 @@ class FinalEndlessPageTest : public EndPageTest {
 TEST_F(FinalEndlessPageTest, ShowsTheScoreAndReportsTheMonthsAsTheRecord) {
   SaveManager::data->endlessRecord = 20;
   std::vector<std::int64_t> scores;
+  const SaveManager::Links linked = SaveManager::links();
   SaveManager::links().reportScore = [&](std::int64_t score) { scores.push_back(score); };
   int showed = 0;
   page->WindowShowed.Add([&] { ++showed; });
@@ -272,7 +273,7 @@ TEST_F(FinalEndlessPageTest, ShowsTheScoreAndReportsTheMonthsAsTheRecord) {
   EXPECT_EQ(scores, std::vector<std::int64_t>{2700});
   EXPECT_TRUE(page->gameObject()->activeSelf());
   EXPECT_EQ(showed, 1);
-  SaveManager::links() = SaveManager::DefaultLinks();
+  SaveManager::links() = linked;
 }
 
 }  // namespace

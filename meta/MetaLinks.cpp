@@ -1,0 +1,21 @@
+#include "meta/MetaLinks.h"
+
+#include "meta/AchievementsManager.h"
+#include "meta/SocialManager.h"
+#include "save/SaveManager.h"
+#include "story/state/DataManager.h"
+#include "turn/FinalPageController.h"
+
+void LinkMeta() {
+  static bool linked = false;
+  if (linked) return;
+  linked = true;
+  DataManager::ChangesShown.Add([] { AchievementsManager::CheckForAchievements(); });
+  FinalPageController::SentenceEnded.Add([] {
+    AchievementsManager::CheckForEndAchievements();
+    AchievementsManager::LoadAchievements(nullptr);
+  });
+  SaveManager::Links& links = SaveManager::links();
+  links.restoreYears = [](std::int32_t years) { AchievementsManager::years = years; };
+  links.reportScore = [](std::int64_t score) { SocialManager::ReportScore(score); };
+}

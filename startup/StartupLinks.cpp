@@ -1,0 +1,16 @@
+#include "startup/StartupLinks.h"
+
+#include "save/SaveManager.h"
+#include "startup/LoadManager.h"
+#include "startup/LocalizationManager.h"
+#include "startup/RemoteConfig.h"
+#include "story/client/Requests.h"
+
+void LinkStartup() {
+  static bool linked = false;
+  if (linked) return;
+  linked = true;
+  Requests::Refused.Add([] { LoadManager::ResetPlayer(); });
+  Requests::promoWanted = [] { return LocalizationManager::Language() == "ru" && RemoteConfig::CustomName; };
+  SaveManager::links().localize = [](const std::string& key) { return LocalizationManager::Localize(key); };
+}
