@@ -1,6 +1,6 @@
-// The LZW codec of the stored save: a typical ~20 KB save (UTF-16LE JSON with Russian and English texts)
-// and 8 MB of mixed data, compressed and decompressed in memory. bench/lzw_vs_compress.sh sets the
-// whole-process figures against ncompress's `compress -b 14` beside these.
+// The LZW codec of the stored save, compressed and decompressed in memory on five inputs: a typical ~20 KB
+// save (UTF-16LE JSON with Russian and English texts), 8 MB and 64 MB of such JSON, 8 MB of random bytes and
+// 8 MB of mixed data. bench/lzw_vs_compress.sh sets the whole-process figures against ncompress beside these.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -160,6 +160,42 @@ const Bytes& TypicalSave() {
   return save;
 }
 
+// A JSON array of `size` bytes in UTF-16LE, of saves that differ in their numbers and picks: what a store
+// of many saves, or one long save, holds.
+Bytes SavesJson(std::size_t size) {
+  Bytes out;
+  out.reserve(size + (64 << 10));
+  AppendUtf16Le(out, "[");
+  for (std::uint32_t seed = 1; out.size() < size; ++seed) {
+    if (seed > 1) AppendUtf16Le(out, ",");
+    AppendUtf16Le(out, SaveJson(seed));
+  }
+  out.resize(size - 2);
+  AppendUtf16Le(out, "]");
+  return out;
+}
+
+const Bytes& Json8MB() {
+  static const Bytes data = SavesJson(8 << 20);
+  return data;
+}
+
+const Bytes& Json64MB() {
+  static const Bytes data = SavesJson(64 << 20);
+  return data;
+}
+
+// Nothing to find: every code is a single byte and the dictionary fills early.
+const Bytes& Random8MB() {
+  static const Bytes data = [] {
+    std::mt19937 rng(7);
+    Bytes out(8 << 20);
+    for (auto& byte : out) byte = static_cast<std::uint8_t>(rng());
+    return out;
+  }();
+  return data;
+}
+
 // 8 MB in 64 KB pieces of what a byte codec meets: saves in UTF-16LE and UTF-8, random bytes, counters
 // in little-endian binary, and long runs.
 const Bytes& MixedData() {
@@ -199,15 +235,26 @@ const Bytes& MixedData() {
   return data;
 }
 
-// With MORVANE_BENCH_DUMP_DIR set, the two inputs are written there as typical_save.bin and mixed_8mb.bin,
-// so that whole-process runs (bench/lzw_vs_compress.sh) compress exactly what these benchmarks do.
+struct Corpus {
+  const char* file;
+  const Bytes& (*data)();
+};
+
+// The inputs of the codec's benchmarks, in the order bench/lzw_vs_compress.sh reports them.
+constexpr Corpus kCorpora[] = {
+    {"typical_save.bin", &TypicalSave}, {"json_8mb.bin", &Json8MB},    {"json_64mb.bin", &Json64MB},
+    {"random_8mb.bin", &Random8MB},     {"mixed_8mb.bin", &MixedData},
+};
+
+// With MORVANE_BENCH_DUMP_DIR set, the inputs are written there under their file names, so that
+// whole-process runs (bench/lzw_vs_compress.sh) compress exactly what these benchmarks do.
 [[maybe_unused]] const bool dumped = [] {
   const char* dir = std::getenv("MORVANE_BENCH_DUMP_DIR");
   if (!dir) return false;
-  for (const auto& [name, data] :
-       {std::pair{"/typical_save.bin", &TypicalSave()}, std::pair{"/mixed_8mb.bin", &MixedData()}}) {
-    std::ofstream(std::string(dir) + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
+  for (const Corpus& corpus : kCorpora) {
+    const Bytes& data = corpus.data();
+    std::ofstream(std::string(dir) + "/" + corpus.file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   }
   return true;
 }();
@@ -253,16 +300,30 @@ void Decompress(benchmark::State& state, const Bytes& input) {
 
 void BM_LzwCompressSave(benchmark::State& state) { Compress(state, TypicalSave()); }
 void BM_LzwDecompressSave(benchmark::State& state) { Decompress(state, TypicalSave()); }
+void BM_LzwCompressJson8MB(benchmark::State& state) { Compress(state, Json8MB()); }
+void BM_LzwDecompressJson8MB(benchmark::State& state) { Decompress(state, Json8MB()); }
+void BM_LzwCompressJson64MB(benchmark::State& state) { Compress(state, Json64MB()); }
+void BM_LzwDecompressJson64MB(benchmark::State& state) { Decompress(state, Json64MB()); }
+void BM_LzwCompressRandom8MB(benchmark::State& state) { Compress(state, Random8MB()); }
+void BM_LzwDecompressRandom8MB(benchmark::State& state) { Decompress(state, Random8MB()); }
 void BM_LzwCompressMixed8MB(benchmark::State& state) { Compress(state, MixedData()); }
 void BM_LzwDecompressMixed8MB(benchmark::State& state) { Decompress(state, MixedData()); }
 void BM_LzwCompressStreamedSave(benchmark::State& state) { CompressStreamed(state, TypicalSave()); }
+void BM_LzwCompressStreamedJson8MB(benchmark::State& state) { CompressStreamed(state, Json8MB()); }
 void BM_LzwCompressStreamedMixed8MB(benchmark::State& state) { CompressStreamed(state, MixedData()); }
 
 }  // namespace
 
 BENCHMARK(BM_LzwCompressSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LzwDecompressSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LzwCompressJson8MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzwDecompressJson8MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzwCompressJson64MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzwDecompressJson64MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzwCompressRandom8MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzwDecompressRandom8MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzwCompressMixed8MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzwDecompressMixed8MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzwCompressStreamedSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LzwCompressStreamedJson8MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzwCompressStreamedMixed8MB)->Unit(benchmark::kMillisecond);

@@ -1,13 +1,14 @@
 // The codec runs wholly in memory. Each thread owns one set of dictionary tables, allocated at its first
 // call and reused, so calls on different threads never meet and no call allocates per entry. The encoder's
-// dictionary is its own layout (a direct table for two-byte strings, a roomy hash table for the rest);
-// where an entry sits never shows in the stream, only which entries exist and their codes. The stream goes
-// out in pieces, so the compressed form is never held twice. The decoder keeps each entry as the place in
-// the output where its string was last written, and copies it from there.
+// dictionary is its own layout (a direct table for two-byte strings, a hash table placed by string content for
+// the rest); where an entry sits never shows in the stream, only which entries exist and their codes. The
+// stream goes out in pieces, so the compressed form is never held twice. The decoder keeps each entry as the
+// place in the output where its string was last written, and copies it from there.
 #include "save/LZW.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -29,9 +30,14 @@ constexpr std::size_t kMaxOutput = std::size_t{1} << 30;
 // prefix << 8 | byte (code 0 means absent: no entry gets it); the list of those written lets the next call
 // clear just them. The longer ones live in a hash table keyed by (prefix, byte) in 22 bits and tagged with
 // the call's generation, so a new call starts empty without clearing it (stale tags count as free).
+//
+// A longer entry is placed by a hash of its string's bytes, not of its key. The hash of the string one
+// byte longer follows from the input alone, so each lookup's slot is known before the previous lookup has
+// answered, and the lookups along a match overlap instead of waiting on one another. The tag in the slot
+// still decides: a slot only matches the exact (prefix, byte).
 struct EncoderTable {
-  static constexpr int kSlotBits = 15;
-  static constexpr std::uint32_t kSlots = 1u << kSlotBits;  // at most 16127 entries: under half full
+  static constexpr int kMinSlotBits = 10;
+  static constexpr int kMaxSlotBits = 16;  // 65536 slots for at most 16127 entries: a quarter full
   static constexpr std::uint32_t kKeyBits = 22;
   static constexpr std::uint32_t kGenerations = 1u << (32 - kKeyBits);
 
@@ -43,7 +49,7 @@ struct EncoderTable {
     std::uint32_t tag;  // generation << 22 | key; generation 0 is never used
     std::uint32_t code;
   };
-  std::array<Slot, kSlots> slots;
+  std::array<Slot, 1u << kMaxSlotBits> slots;
   std::uint32_t generation;
 
   void StartCall() {
@@ -54,7 +60,20 @@ struct EncoderTable {
       generation = 1;
     }
   }
+
+  // The slots a call of `size` bytes uses. Each longer entry follows a code of two bytes or more, so there
+  // are at most size / 2 of them: more than `size` slots keep the table at most half full. A small input
+  // touches only the first few pages of the table, which in a short-lived process costs more than its work.
+  static int SlotBits(std::size_t size) {
+    const int bits = static_cast<int>(std::bit_width(size));
+    return std::clamp(bits, kMinSlotBits, kMaxSlotBits);
+  }
 };
+
+// The hash of a string one byte longer, from the hash of the string.
+constexpr std::uint32_t kHashMultiplier = 0x9E3779B1u;  // 2^32 / golden ratio
+constexpr std::uint32_t ExtendHash(std::uint32_t hash, std::uint32_t byte) { return (hash ^ byte) * kHashMultiplier; }
+constexpr std::uint32_t PairHash(std::uint32_t pair) { return pair * kHashMultiplier; }
 
 struct DecoderTable {
   std::array<std::size_t, LZW::MAX_VALUE> offsets;    // where the entry's string begins in the output
@@ -195,7 +214,10 @@ class BitReader {
 
 class Encoder {
  public:
-  explicit Encoder(EncoderTable& table) : table_(table) { table_.StartCall(); }
+  Encoder(EncoderTable& table, std::size_t size)
+      : table_(table), shift_(32 - EncoderTable::SlotBits(size)), mask_((1u << EncoderTable::SlotBits(size)) - 1) {
+    table_.StartCall();
+  }
 
   bool Run(std::span<const std::uint8_t> arr, BitWriter& writer) {
     const std::uint8_t* in = arr.data();
@@ -219,12 +241,13 @@ class Encoder {
         prefix = byte;
         continue;
       }
+      std::uint32_t hash = PairHash(prefix << 8 | byte);  // the hash of the string `pair` stands for
       prefix = pair;
-      for (;;) {
-        if (in == end) break;
+      while (in != end) {
         byte = *in++;
+        hash = ExtendHash(hash, byte);
         const std::uint32_t tag = tagBase | prefix << 8 | byte;
-        auto& entry = table_.slots[FindMatch(tag)];
+        auto& entry = table_.slots[FindMatch(tag, hash)];
         if (entry.tag == tag) {
           prefix = entry.code;
           continue;
@@ -242,18 +265,21 @@ class Encoder {
   }
 
  private:
-  // The slot that holds the tagged (prefix, byte) pair, or the free slot where it belongs.
-  std::uint32_t FindMatch(std::uint32_t tag) const {
+  // The slot that holds the tagged (prefix, byte) pair whose string has `hash`, or the free slot where it
+  // belongs.
+  std::uint32_t FindMatch(std::uint32_t tag, std::uint32_t hash) const {
     const std::uint32_t generation = tag >> EncoderTable::kKeyBits;
-    std::uint32_t index = (tag * 2654435761u) >> (32 - EncoderTable::kSlotBits);
+    std::uint32_t index = hash >> shift_;
     for (;;) {
       const std::uint32_t held = table_.slots[index].tag;
       if (held == tag || held >> EncoderTable::kKeyBits != generation) return index;
-      index = (index + 1) & (EncoderTable::kSlots - 1);
+      index = (index + 1) & mask_;
     }
   }
 
   EncoderTable& table_;
+  const int shift_;
+  const std::uint32_t mask_;
 };
 
 class Decoder {
@@ -337,7 +363,7 @@ bool LZW::CompressTo(std::span<const std::uint8_t> arr, Sink sink, void* context
   try {
     if (arr.empty()) return true;
     const auto writer = std::make_unique<BitWriter>(sink, context);
-    if (Encoder(ThreadTables().encoder).Run(arr, *writer)) return true;
+    if (Encoder(ThreadTables().encoder, arr.size()).Run(arr, *writer)) return true;
     Fail(failure, "the stream's output was refused");
   } catch (const std::bad_alloc&) {
     Fail(failure, "out of memory");

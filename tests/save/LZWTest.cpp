@@ -152,6 +152,85 @@ TEST(LZWFormat, MatchesAPlainEncoderAndRoundTrips) {
   }
 }
 
+// FNV-1a over the stream: enough to notice any change of a byte.
+std::uint64_t Digest(const Bytes& bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (std::uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001B3u;
+  return hash;
+}
+
+// Inputs large enough that the dictionary fills and long strings form, built the same way on every
+// machine (std::mt19937's sequence is fixed; nothing here depends on a library's distributions).
+Bytes LongSaveText() {
+  Bytes out;
+  for (int part = 0; out.size() < (600u << 10); ++part) {
+    const Bytes piece = SaveLikeText(10 + part % 23);
+    out.insert(out.end(), piece.begin(), piece.end());
+  }
+  return out;
+}
+
+Bytes FewSymbols(std::size_t size, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes out;
+  while (out.size() < size) out.insert(out.end(), 1 + rng() % 40, static_cast<std::uint8_t>(rng() % 4));
+  out.resize(size);
+  return out;
+}
+
+Bytes MixedPieces() {
+  std::mt19937 rng(99);
+  Bytes out;
+  for (std::uint32_t piece = 0; piece < 24; ++piece) {
+    const std::size_t end = out.size() + (40u << 10);
+    while (out.size() < end) {
+      switch (piece % 4) {
+        case 0: {
+          const Bytes text = SaveLikeText(3 + static_cast<int>(rng() % 7));
+          out.insert(out.end(), text.begin(), text.end());
+          break;
+        }
+        case 1:
+          out.push_back(static_cast<std::uint8_t>(rng()));
+          break;
+        case 2:
+          for (int b = 0; b < 4; ++b) out.push_back(static_cast<std::uint8_t>((out.size() * 7) >> (8 * b)));
+          break;
+        default: {
+          const Bytes run = FewSymbols(1 + rng() % 500, rng());
+          out.insert(out.end(), run.begin(), run.end());
+        }
+      }
+    }
+    out.resize(end);
+  }
+  return out;
+}
+
+// The stored save format does not change: these streams were made by the encoder that wrote the saves
+// players hold, and every later encoder has to reproduce them bit for bit.
+TEST(LZWFormat, StreamsOfLongInputsMatchTheirStoredDigests) {
+  struct Row {
+    const char* name;
+    Bytes input;
+    std::size_t streamSize;
+    std::uint64_t digest;
+  };
+  const std::vector<Row> rows = {
+      {"UTF-16LE save text, 600 KB", LongSaveText(), 33642, 0x3567276861CEB62Au},
+      {"random bytes, 300 KB", Random(300u << 10, 2024), 444097, 0x32765438E7C4819Du},
+      {"four symbols in runs, 1 MB", FewSymbols(1u << 20, 5), 52003, 0xC0EAC4E526B63539u},
+      {"text, random, counters and runs by turns", MixedPieces(), 1173383, 0xB7E1D7D0E4CAF19Bu},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto stream = LZW::Compress(row.input);
+    ASSERT_TRUE(stream.has_value());
+    EXPECT_EQ(stream->size(), row.streamSize);
+    EXPECT_EQ(Digest(*stream), row.digest) << std::hex << "0x" << Digest(*stream);
+  }
+}
+
 TEST(LZWEmpty, EmptyDataIsTheEmptyStreamBothWays) {
   EXPECT_EQ(LZW::Compress({}), Bytes{});
   EXPECT_EQ(LZW::Decompress({}), Bytes{});
