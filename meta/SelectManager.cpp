@@ -75,13 +75,13 @@ void SelectManager::ChangeState(int state) {
     // Never cancelled: quick paging runs both changes in turn and the later one wins.
     Ostrel::FunctionsInvoker::AddActionWithDelay([self] { if (self) self->LightOn(); }, LightsDelay, false);
     button->interactable = true;
-    if (blockedInfoAnim) blockedInfoAnim->Play("HideInfo");
+    if (blockedInfoAnim) blockedInfoAnim->Play(HIDE_INFO);
   } else {
     if (conditionText) conditionText->text = LocalizationManager::Localize(conditionCodes[state - 1]);
     if (!button || !button->interactable) return;
     Ostrel::FunctionsInvoker::AddActionWithDelay([self] { if (self) self->LightOff(); }, LightsDelay, false);
     button->interactable = false;
-    if (blockedInfoAnim) blockedInfoAnim->Play("ShowInfo");
+    if (blockedInfoAnim) blockedInfoAnim->Play(SHOW_INFO);
   }
 }
 

@@ -24,6 +24,10 @@ class SelectManager : public Component {
  public:
   COMPONENT_CLONE(SelectManager)
 
+  // The states of `blockedInfoAnim`: the locked tab's notice goes away, or comes.
+  static constexpr const char* HIDE_INFO = "HideInfo";
+  static constexpr const char* SHOW_INFO = "ShowInfo";
+
   Profile* profile = nullptr;
   GameObject* description = nullptr;
   Text* descrText = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/anim/AnimatorStates.h"
 #include "platform/services/Services.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/LayoutGroup.h"
@@ -138,6 +139,17 @@ LocalizationText* LocalLabel(GameObject* parent, std::string name, std::string k
   return localized;
 }
 
+LocalizationText* LocalLabel(GameObject* parent, std::string name, std::string key, const LabelShape& shape) {
+  return LocalLabel(parent, std::move(name), std::move(key), shape.place, shape.look.fontSize, shape.look.alignment,
+                    shape.look.color);
+}
+
+LabeledButton LocalButton(GameObject* parent, std::string name, std::string key, const ButtonShape& shape) {
+  LabeledButton made = MakeButton(parent, std::move(name), "", shape);
+  made.label->gameObject()->AddComponent<LocalizationText>()->key = std::move(key);
+  return made;
+}
+
 namespace {
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0xFFFFFFFFu) {
@@ -202,12 +214,12 @@ std::shared_ptr<Sprite> IconSprite(const std::string& name, Color fallback) {
 Animator* FadeStates(GameObject* object, FadeLengths lengths, WhenGone whenGone) {
   if (!object->GetComponent<CanvasGroup>()) object->AddComponent<CanvasGroup>();
   auto* animator = object->AddComponent<Animator>();
-  animator->AddState("Enable", lengths.in);
-  animator->AddState("Shown", 0, true);
-  animator->AddState("Disable", lengths.out);
-  animator->AddState("Gone", 0, true);
-  animator->AddTransition("Enable", "Shown").WithExitTime(1);
-  animator->AddTransition("Disable", "Gone").WithExitTime(1);
+  animator->AddState(AnimatorState::ENABLE, lengths.in);
+  animator->AddState(AnimatorState::SHOWN, 0, true);
+  animator->AddState(AnimatorState::DISABLE, lengths.out);
+  animator->AddState(AnimatorState::GONE, 0, true);
+  animator->AddTransition(AnimatorState::ENABLE, AnimatorState::SHOWN).WithExitTime(1);
+  animator->AddTransition(AnimatorState::DISABLE, AnimatorState::GONE).WithExitTime(1);
   object->AddComponent<StateFade>()->whenGone = whenGone;
   return animator;
 }
@@ -216,22 +228,22 @@ void StateFade::LateUpdate() {
   auto* animator = GetComponent<Animator>();
   auto* group = GetComponent<CanvasGroup>();
   if (!animator || !group) return;
-  const std::string state = animator->currentStateName();
   const float t = std::clamp(animator->normalizedTime(), 0.0f, 1.0f);
-  if (state == "Enable") {
+  const bool gone = animator->IsInState(AnimatorState::GONE);
+  if (animator->IsInState(AnimatorState::ENABLE)) {
     group->alpha = t;
     group->blocksRaycasts = true;
-  } else if (state == "Shown") {
+  } else if (animator->IsInState(AnimatorState::SHOWN)) {
     group->alpha = 1;
     group->blocksRaycasts = true;
-  } else if (state == "Disable") {
+  } else if (animator->IsInState(AnimatorState::DISABLE)) {
     group->alpha = 1 - t;
     group->blocksRaycasts = false;
-  } else if (state == "Gone") {
+  } else if (gone) {
     group->alpha = 0;
     group->blocksRaycasts = false;
   }
-  if (state != "Gone") {
+  if (!gone) {
     goneHandled_ = false;
     return;
   }

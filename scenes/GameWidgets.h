@@ -1,5 +1,5 @@
 // Pieces that more than one scene shows: the five-place star bar and the character card, and the
-// small parts the game scene is made of: value bars, localized labels, icons (drawn or one-colour) and the
+// small parts the scenes are made of: value bars, localized labels and buttons, icons (drawn or one-colour) and the
 // state machines that bring a widget in and take it out.
 #pragma once
 
@@ -30,6 +30,10 @@ Slider* ValueBar(GameObject* parent, std::string name, const Place& place, Color
 LocalizationText* LocalLabel(GameObject* parent, std::string name, std::string key, const Place& place,
                              int fontSize = 40, TextAnchor alignment = TextAnchor::MiddleCenter,
                              Color color = Palette::text);
+LocalizationText* LocalLabel(GameObject* parent, std::string name, std::string key, const LabelShape& shape);
+
+// A button whose label is the localization of `key`.
+LabeledButton LocalButton(GameObject* parent, std::string name, std::string key, const ButtonShape& shape);
 
 // A one-pixel picture of one colour, for icons that have no drawing of their own (a renderer
 // stretches it over the widget).

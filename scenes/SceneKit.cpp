@@ -65,6 +65,11 @@ Text* Label(GameObject* parent, std::string name, std::string text, const Place&
   return label;
 }
 
+Text* Label(GameObject* parent, std::string name, std::string text, const LabelShape& shape) {
+  return Label(parent, std::move(name), std::move(text), shape.place, shape.look.fontSize, shape.look.alignment,
+               shape.look.color);
+}
+
 Text* FillLabel(GameObject* parent, std::string name, std::string text, int fontSize, TextAnchor alignment,
                 float margin, Color color) {
   Text* label = Fill(parent, std::move(name), margin)->AddComponent<Text>();
@@ -86,6 +91,11 @@ LabeledButton MakeButton(GameObject* parent, std::string name, std::string label
   made.button->targetGraphic = Ref<Graphic>(made.image);
   made.label = FillLabel(object, "Label", std::move(label), fontSize, TextAnchor::MiddleCenter, 16, textColor);
   return made;
+}
+
+LabeledButton MakeButton(GameObject* parent, std::string name, std::string label, const ButtonShape& shape) {
+  return MakeButton(parent, std::move(name), std::move(label), shape.place, shape.look.face, shape.look.text,
+                    shape.look.fontSize);
 }
 
 void OnClick(Button* button, std::function<void()> action) { button->onClick.Add(std::move(action)); }

@@ -36,16 +36,63 @@ constexpr float kCanvasWidth = 1080;
 constexpr float kCanvasHeight = 1920;
 
 // Where a rectangle sits in its parent: an anchor point (0..1 each way) and its pivot, an offset from
-// it, and a size. `Stretch` fills the parent with a margin instead.
+// it, and a size. The named places pin the rectangle by the same point of itself as of its parent
+// (its top edge to the parent's top, its left side to the left), so the offset reads as a margin.
+// `Fill` stretches over the parent with a margin instead.
 struct Place {
   Vector2 anchor{0.5f, 0.5f};
   Vector2 position{0, 0};
   Vector2 size{100, 100};
   Vector2 pivot{0.5f, 0.5f};
 
-  static Place At(float x, float y, float width, float height) { return {{0.5f, 0.5f}, {x, y}, {width, height}}; }
-  static Place Top(float y, float width, float height) { return {{0.5f, 1}, {0, y}, {width, height}, {0.5f, 1}}; }
-  static Place Bottom(float y, float width, float height) { return {{0.5f, 0}, {0, y}, {width, height}, {0.5f, 0}}; }
+  static constexpr Place Pinned(Vector2 anchor, float x, float y, float width, float height) {
+    return {anchor, {x, y}, {width, height}, anchor};
+  }
+  static constexpr Place At(float x, float y, float width, float height) {
+    return Pinned({0.5f, 0.5f}, x, y, width, height);
+  }
+  static constexpr Place Top(float y, float width, float height) { return Pinned({0.5f, 1}, 0, y, width, height); }
+  static constexpr Place Bottom(float y, float width, float height) { return Pinned({0.5f, 0}, 0, y, width, height); }
+  static constexpr Place Left(float x, float y, float width, float height) {
+    return Pinned({0, 0.5f}, x, y, width, height);
+  }
+  static constexpr Place Right(float x, float y, float width, float height) {
+    return Pinned({1, 0.5f}, x, y, width, height);
+  }
+  static constexpr Place TopLeft(float x, float y, float width, float height) {
+    return Pinned({0, 1}, x, y, width, height);
+  }
+  static constexpr Place TopRight(float x, float y, float width, float height) {
+    return Pinned({1, 1}, x, y, width, height);
+  }
+  static constexpr Place BottomLeft(float x, float y, float width, float height) {
+    return Pinned({0, 0}, x, y, width, height);
+  }
+  static constexpr Place BottomRight(float x, float y, float width, float height) {
+    return Pinned({1, 0}, x, y, width, height);
+  }
+};
+
+// How a label looks: the size of its letters, where its lines sit, its colour.
+struct TextLook {
+  int fontSize = 40;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  Color color = Palette::text;
+};
+// How a button looks: its face, and its label's colour and size.
+struct ButtonLook {
+  Color face = Palette::accent;
+  Color text = Palette::backdrop;
+  int fontSize = 44;
+};
+// A label or a button of a layout table: where it sits and how it looks.
+struct LabelShape {
+  Place place;
+  TextLook look;
+};
+struct ButtonShape {
+  Place place;
+  ButtonLook look;
 };
 
 GameObject* Node(GameObject* parent, std::string name, const Place& place);
@@ -61,6 +108,7 @@ Image* Panel(GameObject* parent, std::string name, const Place& place, Color col
 Image* Backdrop(GameObject* parent, std::string name, Color color = Palette::backdrop);
 Text* Label(GameObject* parent, std::string name, std::string text, const Place& place, int fontSize = 40,
             TextAnchor alignment = TextAnchor::MiddleCenter, Color color = Palette::text);
+Text* Label(GameObject* parent, std::string name, std::string text, const LabelShape& shape);
 // A label that fills its parent with a margin.
 Text* FillLabel(GameObject* parent, std::string name, std::string text, int fontSize, TextAnchor alignment,
                 float margin = 24, Color color = Palette::text);
@@ -72,6 +120,7 @@ struct LabeledButton {
 };
 LabeledButton MakeButton(GameObject* parent, std::string name, std::string label, const Place& place,
                          Color color = Palette::accent, Color textColor = Palette::backdrop, int fontSize = 44);
+LabeledButton MakeButton(GameObject* parent, std::string name, std::string label, const ButtonShape& shape);
 
 // Binds a click to an action.
 void OnClick(Button* button, std::function<void()> action);

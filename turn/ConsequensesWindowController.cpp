@@ -1,6 +1,7 @@
 #include "turn/ConsequensesWindowController.h"
 
 #include "ostrel/ChildContentFitter.h"
+#include "platform/anim/AnimatorStates.h"
 #include "platform/log/Log.h"
 #include "story/state/DataManager.h"
 #include "turn/TypeText.h"
@@ -27,7 +28,7 @@ void ConsequensesWindowController::Show() {
     text->text.clear();
   }
   StartCoroutine(TypeText());
-  PlayOn(gameObject(), "Enable");
+  PlayOn(gameObject(), AnimatorState::ENABLE);
   WindowController::Show();
 }
 
@@ -37,7 +38,7 @@ Routine ConsequensesWindowController::TypeText() {
   co_await TypeInPanel(text, billetEnable.length, SymbolsPerSecond, textColor);
   if (button) {
     button->SetActive(true);
-    PlayOn(button.get(), "Enable");
+    PlayOn(button.get(), AnimatorState::ENABLE);
   }
 }
 
@@ -45,9 +46,9 @@ void ConsequensesWindowController::HideAnim() {
   // The button stays on while the text fades: a second press must not start the closing again.
   if (closing_) return;
   closing_ = true;
-  PlayOn(gameObject(), "Disable");
+  PlayOn(gameObject(), AnimatorState::DISABLE);
   StartCoroutine(HideText());
-  PlayOn(button.get(), "Disable");
+  PlayOn(button.get(), AnimatorState::DISABLE);
 }
 
 Routine ConsequensesWindowController::HideText() {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ostrel/ChildContentFitter.h"
+#include "platform/anim/AnimatorStates.h"
 #include "platform/log/Log.h"
 #include "story/rules/Conditions.h"
 #include "story/state/DataManager.h"
@@ -46,7 +47,7 @@ bool DialogWindowController::CheckForBlocked(const List<EventCondition>& conditi
 
 void DialogWindowController::Show() {
   gameObject()->SetActive(true);
-  if (auto* animator = GetComponent<Animator>()) animator->Play("Enable");
+  if (auto* animator = GetComponent<Animator>()) animator->Play(AnimatorState::ENABLE);
   // The entries come in only after the text has been typed.
   for (const auto& button : buttons) SetActive(button ? button->gameObject() : nullptr, false);
   for (const auto& slot : blocked) SetActive(slot.get(), false);
@@ -101,15 +102,15 @@ Routine DialogWindowController::Spawn() {
     GameObject* button = buttons[i] ? buttons[i]->gameObject() : nullptr;
     SetActive(button, true);
     if (buttons[i] && buttons[i]->animator) {
-      buttons[i]->animator->Play("Enable");
+      buttons[i]->animator->Play(AnimatorState::ENABLE);
     } else {
-      PlayState(button, "Enable");
+      PlayState(button, AnimatorState::ENABLE);
     }
     co_await WaitForSeconds(BtnEnable.length);
   }
   for (int i = 0; i < numOfBlocked; ++i) {
     SetActive(blocked[i].get(), true);
-    PlayState(blocked[i].get(), "Enable");
+    PlayState(blocked[i].get(), AnimatorState::ENABLE);
     co_await WaitForSeconds(BtnEnable.length);
   }
 }
@@ -129,20 +130,20 @@ void DialogWindowController::ChooseVariant(int i) {
   }
   DataManager::selected = variant;
   chosen_ = true;
-  if (auto* animator = GetComponent<Animator>()) animator->Play("Disable");
+  if (auto* animator = GetComponent<Animator>()) animator->Play(AnimatorState::DISABLE);
 }
 
 void DialogWindowController::HideAllActiveButtons() {
   for (const auto& button : buttons) {
     if (!button || !button->gameObject()->activeSelf()) continue;
     if (button->animator) {
-      button->animator->Play("Disable");
+      button->animator->Play(AnimatorState::DISABLE);
     } else {
-      PlayState(button->gameObject(), "Disable");
+      PlayState(button->gameObject(), AnimatorState::DISABLE);
     }
   }
   for (const auto& slot : blocked) {
-    if (slot && slot->activeSelf()) PlayState(slot.get(), "Disable");
+    if (slot && slot->activeSelf()) PlayState(slot.get(), AnimatorState::DISABLE);
   }
   StartCoroutine(FadeOutText(text, textFadingSpeed));
 }

@@ -4,6 +4,7 @@
 
 #include "analytics/EventsTrackingManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorStates.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include "startup/BGSwitch.h"
@@ -87,7 +88,7 @@ void GameManager::StopListening() {
 
 void GameManager::Start() {
   if (!LoadManager::Move()) {
-    if (Animator* panel = PanelAnimator()) panel->Play("Enable");
+    if (Animator* panel = PanelAnimator()) panel->Play(AnimatorState::ENABLE);
   }
   if (BGSwitch) BGSwitch->ChangeBackground(LocationKey(DataManager::state), true);
 }
@@ -216,14 +217,14 @@ void GameManager::OnResultsHide() {
 
   showedBirthdayInfo = false;
   SetPanelDisabled(false);
-  if (Animator* panel = PanelAnimator()) panel->SetTrigger("Enable");
+  if (Animator* panel = PanelAnimator()) panel->SetTrigger(AnimatorState::ENABLE);
 }
 
 void GameManager::OnInfoPanelShow() {
   if (!goForward) return;
   goForward->gameObject()->SetActive(true);
   goForward->interactable = true;
-  if (auto* animator = goForward->GetComponent<Animator>()) animator->Play("Enable");
+  if (auto* animator = goForward->GetComponent<Animator>()) animator->Play(AnimatorState::ENABLE);
 }
 
 bool GameManager::ShowDescriptionOnce(const char* preference, size_t index) {
@@ -253,7 +254,7 @@ void GameManager::ShowDescription(const std::string& key) {
 Animator* GameManager::PanelAnimator() const { return infoPanel ? infoPanel->GetComponent<Animator>() : nullptr; }
 
 void GameManager::SetPanelDisabled(bool disabled) {
-  if (Animator* panel = PanelAnimator()) panel->SetBool("Disable", disabled);
+  if (Animator* panel = PanelAnimator()) panel->SetBool(AnimatorState::DISABLE, disabled);
 }
 
 void GameManager::RemapReferences(const ObjectRemap& remap) {

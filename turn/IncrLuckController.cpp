@@ -33,13 +33,13 @@ void IncrLuckController::IncreaseChance() {
   SendChoice(true);
   // The server learns the price from useKarma; the counters show it at once.
   DataManager::Karma(DataManager::Karma() - price);
-  if (anim) anim->SetTrigger("Hide");
+  if (anim) anim->SetTrigger(HIDE_TRIGGER);
 }
 
 void IncrLuckController::Discard() {
   EventsTrackingManager::SendEventWithParameters("increaseChance_Refused", {{"Drama", Drama()}}, false);
   SendChoice(false);
-  if (anim) anim->SetTrigger("Hide");
+  if (anim) anim->SetTrigger(HIDE_TRIGGER);
 }
 
 void IncrLuckController::SendChoice(bool useKarma) {

@@ -15,6 +15,9 @@ class IncrLuckController : public WindowController {
  public:
   COMPONENT_CLONE(IncrLuckController)
 
+  // The trigger of `anim` that takes the window out while the answer is on its way.
+  static constexpr const char* HIDE_TRIGGER = "Hide";
+
   // Scene values.
   Ref<Button> incr;   // pay the karma
   Ref<Button> leave;  // decline
@@ -22,7 +25,7 @@ class IncrLuckController : public WindowController {
   Ref<GameObject> IAP;         // the purchase panel
   Ref<GameObject> deadDanger;  // the warning of a deadly event
   Ref<FolderSwitch> IAPFolder;
-  Ref<Animator> anim;  // its trigger "Hide" starts the closing animation
+  Ref<Animator> anim;  // its HIDE_TRIGGER starts the closing animation
 
   void Show() override;
   // The completion of the select request: the answer is in.

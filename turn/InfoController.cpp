@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorStates.h"
 #include "startup/LocalizationManager.h"
 #include "story/state/DataManager.h"
 #include "turn/VariableTranslator.h"
@@ -53,5 +54,5 @@ void InfoController::RemapReferences(const ObjectRemap& remap) {
 void InfoController::Show() { WindowController::Show(); }
 
 void InfoController::Enabled() {
-  if (auto* animator = GetComponent<Animator>()) animator->SetBool("Disable", false);
+  if (auto* animator = GetComponent<Animator>()) animator->SetBool(AnimatorState::DISABLE, false);
 }

@@ -1,6 +1,7 @@
 #include "turn/ResultItem.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorStates.h"
 #include "platform/engine/GameObject.h"
 
 namespace {
@@ -28,11 +29,11 @@ void ResultItem::SetUp(const std::string& text, std::shared_ptr<Sprite> sprite, 
 }
 
 void ResultItem::Show() {
-  Play(gameObject(), "Enable");
+  Play(gameObject(), AnimatorState::ENABLE);
   SetContentActive(gameObject(), true);
 }
 
-void ResultItem::Hide() { Play(gameObject(), "Disable"); }
+void ResultItem::Hide() { Play(gameObject(), AnimatorState::DISABLE); }
 
 void ResultItem::Disactivate() {
   SetContentActive(gameObject(), false);

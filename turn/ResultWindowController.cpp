@@ -2,6 +2,7 @@
 
 #include "ostrel/FunctionsInvoker.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorStates.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include "presentation/CalendarParts.h"
@@ -217,7 +218,7 @@ Routine ResultWindowController::ShowResults() {
     if (auto* item = row->GetComponent<ResultItem>()) {
       item->Show();
     } else {
-      Play(row.get(), "Enable");
+      Play(row.get(), AnimatorState::ENABLE);
       if (row->childCount() > 0) row->GetChild(0)->SetActive(true);
     }
     co_await WaitForSeconds(kRowReveal);
@@ -240,7 +241,7 @@ void ResultWindowController::HideResults() {
 
 Routine ResultWindowController::NextSubWindow() {
   for (const auto& window : subWindows) {
-    if (window && window->activeSelf()) Play(window.get(), "Disable");
+    if (window && window->activeSelf()) Play(window.get(), AnimatorState::DISABLE);
   }
   co_await WaitForSeconds(kSubWindowSwap);
 
@@ -259,7 +260,7 @@ Routine ResultWindowController::NextSubWindow() {
   subWindowsToActivate[static_cast<size_t>(next)] = false;
   const Ref<GameObject>& window = subWindows[static_cast<size_t>(next)];
   SetActive(window, true);
-  Play(window.get(), "Enable");
+  Play(window.get(), AnimatorState::ENABLE);
   FillSubWindow(next);
 
   if (next == QUEST_WINDOW || next == NEW_YEAR_WINDOW) {
@@ -350,8 +351,8 @@ void ResultWindowController::DestroyExtraItems() {
 void ResultWindowController::HideAll() {
   DestroyExtraItems();
   for (const auto& window : subWindows) SetActive(window, false);
-  Play(gameObject(), "Disable");
-  Play(continueClick.get(), "Disable");
+  Play(gameObject(), AnimatorState::DISABLE);
+  Play(continueClick.get(), AnimatorState::DISABLE);
 }
 
 void ResultWindowController::Hide() {

@@ -186,6 +186,14 @@ GameObject* GameObject::FindChild(std::string_view path) const {
   return at == this ? nullptr : const_cast<GameObject*>(at);
 }
 
+GameObject* GameObject::FindDescendantObject(std::string_view name) const {
+  for (const auto& child : children_) {
+    if (child->name == name) return child.get();
+    if (GameObject* found = child->FindDescendantObject(name)) return found;
+  }
+  return nullptr;
+}
+
 GameObject* GameObject::Find(std::string_view name) { return Engine::Current().FindObject(name); }
 
 void GameObject::DontDestroyOnLoad(GameObject* object) {

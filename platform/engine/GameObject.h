@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -43,6 +44,17 @@ class GameObject final : public Object {
   void SetAsLastSibling();
   // A child by name, or a path of names separated by "/"; inactive children are found too.
   GameObject* FindChild(std::string_view path) const;
+  // The first object below this one, depth first and inactive ones too, named exactly `name`; with
+  // a component type, that object's component of the type (none when the object has none).
+  template <class T = GameObject>
+  T* FindDescendant(std::string_view name) const {
+    GameObject* found = FindDescendantObject(name);
+    if constexpr (std::is_same_v<T, GameObject>) {
+      return found;
+    } else {
+      return found ? found->GetComponent<T>() : nullptr;
+    }
+  }
   bool IsChildOf(const GameObject* ancestor) const;
   bool keptAcrossLoads() const;
   int sceneIndex() const;
@@ -102,6 +114,7 @@ class GameObject final : public Object {
 
   explicit GameObject(std::string objectName) : name(std::move(objectName)) {}
   void Attach(std::unique_ptr<Component> component);
+  GameObject* FindDescendantObject(std::string_view name) const;
   // Runs the lifecycle calls of this subtree after its active-in-hierarchy state changed.
   void PropagateActivation(bool nowActive);
   void ActivateComponent(Component* component);

@@ -360,6 +360,14 @@ std::vector<EventSystem::Control> EventSystem::VisibleControls(bool includeNonIn
   return out;
 }
 
+std::optional<EventSystem::Control> EventSystem::FindVisibleControl(std::string_view name,
+                                                                    bool includeNonInteractable) {
+  for (Control& control : VisibleControls(includeNonInteractable)) {
+    if (control.control->gameObject()->name == name) return std::move(control);
+  }
+  return std::nullopt;
+}
+
 std::vector<Text*> EventSystem::VisibleTexts() {
   struct Shown {
     size_t order;

@@ -6,6 +6,7 @@
 // children are on top.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,8 @@ class EventSystem {
   // them), in reading order: top to bottom, then left to right on one row. Non-interactable ones
   // are listed only when asked for.
   static std::vector<Control> VisibleControls(bool includeNonInteractable = false);
+  // The visible control whose object is named exactly `name` (the first in reading order).
+  static std::optional<Control> FindVisibleControl(std::string_view name, bool includeNonInteractable = false);
   // The non-empty texts the player can see (not transparent, not clipped away, not under an opaque
   // image drawn above them), in reading order.
   static std::vector<Text*> VisibleTexts();

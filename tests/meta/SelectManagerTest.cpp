@@ -4,7 +4,6 @@
 
 #include "meta/AchievementsManager.h"
 #include "meta/EndlessModeUISetup.h"
-#include "startup/LocalizationText.h"
 #include "meta/SelectManager.h"
 #include "meta/SliderController.h"
 #include "ostrel/FunctionsInvoker.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "save/SaveManager.h"
+#include "startup/LocalizationText.h"
 #include "story/client/Requests.h"
 #include "story/records/Json.h"
 #include "story/state/DataManager.h"
@@ -53,7 +53,7 @@ class SelectManagerTest : public EngineFixture {
     slider = GameObject::Create("Tabs", root)->AddComponent<SliderController>();
     start = GameObject::Create("StartGame", root)->AddComponent<Button>();
     lockedInfo = GameObject::Create("LockedInfo", root)->AddComponent<Animator>();
-    for (const char* state : {"HideInfo", "ShowInfo"}) {
+    for (const char* state : {SelectManager::HIDE_INFO, SelectManager::SHOW_INFO}) {
       lockedInfo->AddState(state, 0.2f);
       lockedInfo->OnStateEnter(state, [this, state] { infoStates.push_back(state); });
     }
@@ -128,7 +128,7 @@ TEST_F(SelectManagerTest, PagingIntoALockedTabDimsTheLightOnlyWhenAvailabilityCh
 
   slider->MoveToTab(1);  // locked
   EXPECT_FALSE(start->interactable);
-  EXPECT_EQ(infoStates, (std::vector<std::string>{"ShowInfo"}));
+  EXPECT_EQ(infoStates, (std::vector<std::string>{SelectManager::SHOW_INFO}));
   EXPECT_FALSE(condition->text.empty());
   EXPECT_TRUE(light->activeSelf()) << "the light follows after the delay";
   RunFor(0.4);
@@ -138,14 +138,14 @@ TEST_F(SelectManagerTest, PagingIntoALockedTabDimsTheLightOnlyWhenAvailabilityCh
   slider->MoveToTab(2);  // locked too: only the condition text changes
   RunFor(0.4);
   EXPECT_NE(condition->text, before);
-  EXPECT_EQ(infoStates, (std::vector<std::string>{"ShowInfo"}));
+  EXPECT_EQ(infoStates, (std::vector<std::string>{SelectManager::SHOW_INFO}));
 
   slider->MoveToTab(1);
   slider->MoveToTab(0);  // open again: the light comes back
   EXPECT_TRUE(start->interactable);
   RunFor(0.4);
   EXPECT_TRUE(light->activeSelf());
-  EXPECT_EQ(infoStates, (std::vector<std::string>{"ShowInfo", "HideInfo"}));
+  EXPECT_EQ(infoStates, (std::vector<std::string>{SelectManager::SHOW_INFO, SelectManager::HIDE_INFO}));
 }
 
 TEST_F(SelectManagerTest, StartingResetsThePlayerInTheTabsModeAndShowsTheCard) {

@@ -163,6 +163,21 @@ TEST_F(EngineFixture, FindSeesOnlyActiveObjectsAndWalksPaths) {
   EXPECT_EQ(canvas->FindChild("Panel/Nothing"), nullptr);
 }
 
+TEST_F(EngineFixture, FindDescendantMatchesWholeNamesAtAnyDepthAndTypes) {
+  auto* canvas = GameObject::Create("Canvas");
+  auto* panel = GameObject::Create("Panel", canvas);
+  auto* closeFile = GameObject::Create("CloseFile", panel);
+  auto* close = GameObject::Create("Close", panel);
+  auto* recorder = close->AddComponent<Recorder>();
+  panel->SetActive(false);
+  EXPECT_EQ(canvas->FindDescendant("Close"), close) << "a whole name, not the first name that contains it";
+  EXPECT_EQ(canvas->FindDescendant("CloseFile"), closeFile) << "inactive objects are found";
+  EXPECT_EQ(canvas->FindDescendant("Clos"), nullptr);
+  EXPECT_EQ(canvas->FindDescendant<Recorder>("Close"), recorder);
+  EXPECT_EQ(canvas->FindDescendant<Recorder>("CloseFile"), nullptr) << "the object has no such component";
+  EXPECT_EQ(close->FindDescendant("Close"), nullptr) << "the object itself is not its descendant";
+}
+
 TEST_F(EngineFixture, RefEmptiesWhenTargetIsDestroyed) {
   auto* go = GameObject::Create("a");
   Ref<GameObject> ref(go);

@@ -274,6 +274,15 @@ TEST_F(UiEvents, PlayerSeesTheReachableControlsInReadingOrder) {
   EXPECT_EQ(Texts(EventSystem::VisibleTexts()),
             (std::vector<std::string>{"Prison", "Back", "Next", "Start", "Locked", "Untouchable"}));
 
+  // Found by the whole name only; a covered, switched-off or locked control is not there to find.
+  ASSERT_TRUE(EventSystem::FindVisibleControl("Start"));
+  ExpectRect(EventSystem::FindVisibleControl("Start")->rect, {100, 1000, 800, 100}, "Start found by name");
+  EXPECT_FALSE(EventSystem::FindVisibleControl("Star"));
+  EXPECT_FALSE(EventSystem::FindVisibleControl("Gone"));
+  EXPECT_FALSE(EventSystem::FindVisibleControl("Untouchable"));
+  EXPECT_FALSE(EventSystem::FindVisibleControl("Locked"));
+  EXPECT_TRUE(EventSystem::FindVisibleControl("Locked", true));
+
   // A window opened over everything leaves only its own control in reach and in sight.
   GameObject* modal = Box("Modal", canvas, {0, 0, 1080, 1920});
   modal->AddComponent<Image>()->color = Color::black();

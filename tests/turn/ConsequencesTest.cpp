@@ -2,6 +2,7 @@
 // the fade-out that keeps the button until the text is gone, and its log line.
 #include <gtest/gtest.h>
 
+#include "platform/anim/AnimatorStates.h"
 #include "tests/turn/TurnFixture.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_F(ConsequencesTest, TypesTheOutcomeThenBringsTheContinueButton) {
   EXPECT_EQ(conse->text->text, outcome);
   EXPECT_EQ(steps, static_cast<int>(outcome.size()));
   EXPECT_TRUE(continueButton->gameObject()->activeSelf());
-  EXPECT_TRUE(continueButton->GetComponent<Animator>()->IsInState("Enable"));
+  EXPECT_TRUE(continueButton->GetComponent<Animator>()->IsInState(AnimatorState::ENABLE));
 }
 
 TEST_F(ConsequencesTest, AnOutcomeWithoutTranslationTypesItsKey) {
@@ -62,12 +63,12 @@ TEST_F(ConsequencesTest, ContinueKeepsTheButtonUntilTheTextHasFadedThenCloses) {
   DataManager::aftermath = Outcome({});
   conse->Show();
   ASSERT_TRUE(Continue());
-  EXPECT_TRUE(conse->GetComponent<Animator>()->IsInState("Disable"));
+  EXPECT_TRUE(conse->GetComponent<Animator>()->IsInState(AnimatorState::DISABLE));
   Frames(5);
   const float closedFor = conse->GetComponent<Animator>()->normalizedTime();
   ASSERT_TRUE(continueButton->Click());
   EXPECT_EQ(conse->GetComponent<Animator>()->normalizedTime(), closedFor) << "a second press does not start over";
-  EXPECT_TRUE(continueButton->GetComponent<Animator>()->IsInState("Disable"));
+  EXPECT_TRUE(continueButton->GetComponent<Animator>()->IsInState(AnimatorState::DISABLE));
   bool offTooEarly = false;
   ASSERT_TRUE(WaitFor([&] {
     if (conse->text->color.a > 0 && !continueButton->gameObject()->activeSelf()) offTooEarly = true;

@@ -2,9 +2,10 @@
 // is typed out (fast and slow frames), how the entries come in, and what a choice does.
 #include <gtest/gtest.h>
 
+#include "platform/anim/AnimatorStates.h"
+#include "presentation/TypingSkip.h"
 #include "tests/turn/TurnFixture.h"
 #include "turn/DialogInvoke.h"
-#include "presentation/TypingSkip.h"
 #include "turn/TypeText.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST_F(DialogWindowTest, ShowSortsVariantsAndBringsTheEntriesInAfterTheText) {
   ASSERT_TRUE(WaitFor([this] { return answers[0]->gameObject()->activeSelf(); }));
   EXPECT_EQ(dialog->text->text, "The guard looks at you.");
   EXPECT_FALSE(answers[1]->gameObject()->activeSelf()) << "one entry per BtnEnable";
-  EXPECT_TRUE(dialog->buttons[0]->animator->IsInState("Enable"));
+  EXPECT_TRUE(dialog->buttons[0]->animator->IsInState(AnimatorState::ENABLE));
   ASSERT_TRUE(WaitFor([this] { return answers[1]->gameObject()->activeSelf(); }, BUTTON_ANIMATION + 0.05));
   EXPECT_FALSE(locked[0]->activeSelf());
   ASSERT_TRUE(WaitFor([this] { return locked[0]->activeSelf(); }, BUTTON_ANIMATION + 0.05));
@@ -149,7 +150,7 @@ TEST_F(DialogWindowTest, ChoosingStoresTheVariantAndTheClosingHidesEverything) {
   Frames(3);
   answers[0]->Click();
   EXPECT_EQ(DataManager::selected.id, 2) << "one choice per showing";
-  EXPECT_TRUE(dialog->buttons[0]->animator->IsInState("Disable")) << "entries go out with the window";
+  EXPECT_TRUE(dialog->buttons[0]->animator->IsInState(AnimatorState::DISABLE)) << "entries go out with the window";
   Engine::Current().Step(0.05);
   const Color fading = dialog->text->color;
   // A first step in the frame of the press, then three frames of 1/60 s and one of 0.05 s, of 0.2 s.
@@ -171,7 +172,7 @@ TEST_F(DialogWindowTest, DialogInvokeSwitchesItsTargetOnlyForOne) {
     invoke->SetTargetActive(value);
     EXPECT_EQ(target->activeSelf(), on) << value;
   }
-  EXPECT_TRUE(animator->IsInState("Enable"));
+  EXPECT_TRUE(animator->IsInState(AnimatorState::ENABLE));
 }
 
 // ---- the typing routine ----

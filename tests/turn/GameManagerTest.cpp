@@ -2,6 +2,7 @@
 // server: which window opens after which, what is sent, and where the story goes after the results.
 #include <gtest/gtest.h>
 
+#include "platform/anim/AnimatorStates.h"
 #include "tests/turn/TurnFixture.h"
 
 namespace {
@@ -411,7 +412,7 @@ TEST_F(GameManagerTest, SceneStartFollowsTheSavedGame) {
     Frames(3);
     EXPECT_EQ(SentTo(kMove) - movesBefore, c.moves);
     EXPECT_EQ(dialog->gameObject()->activeSelf(), c.dialog);
-    EXPECT_EQ(panelAnimator->IsInState("Enable"), !c.dialog);
+    EXPECT_EQ(panelAnimator->IsInState(AnimatorState::ENABLE), !c.dialog);
     EXPECT_EQ(background->current.value_or(""), GameManager::DEFAULT_BACKGROUND);
     if (c.currentEvent > 0) {
       ASSERT_TRUE(WaitForAnswers());

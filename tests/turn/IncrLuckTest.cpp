@@ -2,6 +2,7 @@
 // exactly enough karma, and the star bar itself.
 #include <gtest/gtest.h>
 
+#include "platform/anim/AnimatorStates.h"
 #include "platform/ui/RectTransform.h"
 #include "presentation/AnimationAction.h"
 #include "tests/turn/TurnFixture.h"
@@ -87,7 +88,9 @@ TEST_F(IncrLuckTest, ExactlyEnoughKarmaPaysOneLessOpensTheShopTab) {
     EXPECT_EQ(DataManager::Karma(), pays ? 0 : karma);
     EXPECT_EQ(DataManager::Cache().State().karma, pays ? 0 : karma) << "the cache follows the karma";
     EXPECT_EQ(purchasePanel->activeSelf(), !pays);
-    EXPECT_EQ(luck->anim->IsTriggerSet("Hide") || luck->anim->IsInState("Hide"), pays);
+    EXPECT_EQ(
+        luck->anim->IsTriggerSet(IncrLuckController::HIDE_TRIGGER) || luck->anim->IsInState(AnimatorState::DISABLE),
+        pays);
     luck->gameObject()->SetActive(false);
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorStates.h"
 #include "platform/services/FakeAppInfo.h"
 #include "platform/services/MemoryResources.h"
 #include "platform/ui/Button.h"
@@ -69,8 +70,8 @@ Quest MakeQuest(std::string nameCode, std::string prizeType, std::int32_t prize)
 Animator* AddOpenClose(GameObject* object, float length = 0.25f) {
   auto* animator = object->AddComponent<Animator>();
   animator->AddState("Idle", 1.0f, true);
-  animator->AddState("Enable", length);
-  animator->AddState("Disable", length);
+  animator->AddState(AnimatorState::ENABLE, length);
+  animator->AddState(AnimatorState::DISABLE, length);
   return animator;
 }
 
@@ -149,7 +150,7 @@ class ResultWindowTest : public EngineFixture {
       window->subWindows.emplace_back(sub);
       window->subWindowCards.push_back({icon, name});
       // Records which sub-window opened, in order, as the scene's animation would show it.
-      sub->GetComponent<Animator>()->OnStateEnter("Enable", [this, i] { shownSubWindows.push_back(i); });
+      sub->GetComponent<Animator>()->OnStateEnter(AnimatorState::ENABLE, [this, i] { shownSubWindows.push_back(i); });
       if (i == ResultWindowController::QUEST_WINDOW) {
         prizeButton = GameObject::Create("Prize", sub)->AddComponent<Button>();
         prizeButton->onClick.Add([this] { window->GetPrize(); });
@@ -182,7 +183,7 @@ class ResultWindowTest : public EngineFixture {
     window->extraTermColor = Color(1, 0, 0);
     window->minusTermColor = Color(0, 1, 0);
     // The end of the closing animation closes the window.
-    root->GetComponent<Animator>()->AddEndEvent("Disable", [this] { window->Hide(); });
+    root->GetComponent<Animator>()->AddEndEvent(AnimatorState::DISABLE, [this] { window->Hide(); });
     window->WindowShowed.Add([this] { ++showed; });
     window->WindowClosed.Add([this] { ++closed; });
     root->SetActive(false);

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/anim/AnimatorStates.h"
 #include "platform/http/CurlHttp.h"
 #include "server/ReferenceServer.h"
 #include "tests/turn/TurnFixture.h"
@@ -79,7 +80,7 @@ class TurnEndToEnd : public TurnFixture {
     if (continueButton->gameObject()->activeInHierarchy()) return Note("continue") && continueButton->Click();
     if (dialog->gameObject()->activeSelf() && dialog->numOfBtns > 0 &&
         answers[dialog->numOfBtns - 1]->gameObject()->activeSelf() && !purchasePanel->activeSelf() &&
-        !dialog->GetComponent<Animator>()->IsInState("Disable")) {
+        !dialog->GetComponent<Animator>()->IsInState(AnimatorState::DISABLE)) {
       std::vector<int> affordable;
       for (int i = 0; i < dialog->numOfBtns; ++i) {
         if (dialog->variants[i].variantCost <= DataManager::state.money) affordable.push_back(i);
@@ -87,7 +88,8 @@ class TurnEndToEnd : public TurnFixture {
       if (affordable.empty()) return false;
       return Note("answer") && answers[affordable[random() % affordable.size()]]->Click();
     }
-    if (forward->gameObject()->activeInHierarchy() && forward->interactable && panelAnimator->IsInState("Shown")) {
+    if (forward->gameObject()->activeInHierarchy() && forward->interactable &&
+        panelAnimator->IsInState(AnimatorState::SHOWN)) {
       return Note("forward") && forward->Click();
     }
     return false;

@@ -11,6 +11,7 @@
 
 #include "analytics/EventsTrackingManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorStates.h"
 #include "platform/services/FakeAppInfo.h"
 #include "platform/services/MemoryPrefs.h"
 #include "platform/services/MemoryResources.h"
@@ -105,15 +106,15 @@ class TurnFixture : public ScriptedStoryFixture {
   static Animator* WindowAnimator(GameObject* object) {
     auto* animator = object->AddComponent<Animator>();
     animator->AddState("Idle", 0, true);
-    animator->AddState("Enable", WINDOW_ANIMATION);
-    animator->AddState("Disable", WINDOW_ANIMATION);
+    animator->AddState(AnimatorState::ENABLE, WINDOW_ANIMATION);
+    animator->AddState(AnimatorState::DISABLE, WINDOW_ANIMATION);
     return animator;
   }
   static Animator* ButtonAnimator(GameObject* object) {
     auto* animator = object->AddComponent<Animator>();
     animator->AddState("Idle", 0, true);
-    animator->AddState("Enable", BUTTON_ANIMATION);
-    animator->AddState("Disable", BUTTON_ANIMATION);
+    animator->AddState(AnimatorState::ENABLE, BUTTON_ANIMATION);
+    animator->AddState(AnimatorState::DISABLE, BUTTON_ANIMATION);
     return animator;
   }
   static ::Text* AddText(const std::string& name, GameObject* parent) {
@@ -130,18 +131,18 @@ class TurnFixture : public ScriptedStoryFixture {
     panel = panelObject->AddComponent<InfoController>();
     panelAnimator = panelObject->AddComponent<Animator>();
     panelAnimator->AddState("Idle", 0, true);
-    panelAnimator->AddState("Enable", WINDOW_ANIMATION);
-    panelAnimator->AddState("Shown", 0, true);
-    panelAnimator->AddState("Disable", WINDOW_ANIMATION);
-    panelAnimator->AddState("Hidden", 0, true);
-    panelAnimator->AddBool("Disable");
-    panelAnimator->AddTrigger("Enable");
-    panelAnimator->AddTransition("Enable", "Shown").WithExitTime(1);
-    panelAnimator->AddTransition("Shown", "Disable").If("Disable");
-    panelAnimator->AddTransition("Disable", "Hidden").WithExitTime(1);
-    panelAnimator->AddTransition("Hidden", "Enable").If("Enable");
-    panelAnimator->AddTransition("Idle", "Enable").If("Enable");
-    panelAnimator->AddEndEvent("Enable", [this] { panel->Show(); });
+    panelAnimator->AddState(AnimatorState::ENABLE, WINDOW_ANIMATION);
+    panelAnimator->AddState(AnimatorState::SHOWN, 0, true);
+    panelAnimator->AddState(AnimatorState::DISABLE, WINDOW_ANIMATION);
+    panelAnimator->AddState(AnimatorState::HIDDEN, 0, true);
+    panelAnimator->AddBool(AnimatorState::DISABLE);
+    panelAnimator->AddTrigger(AnimatorState::ENABLE);
+    panelAnimator->AddTransition(AnimatorState::ENABLE, AnimatorState::SHOWN).WithExitTime(1);
+    panelAnimator->AddTransition(AnimatorState::SHOWN, AnimatorState::DISABLE).If(AnimatorState::DISABLE);
+    panelAnimator->AddTransition(AnimatorState::DISABLE, AnimatorState::HIDDEN).WithExitTime(1);
+    panelAnimator->AddTransition(AnimatorState::HIDDEN, AnimatorState::ENABLE).If(AnimatorState::ENABLE);
+    panelAnimator->AddTransition("Idle", AnimatorState::ENABLE).If(AnimatorState::ENABLE);
+    panelAnimator->AddEndEvent(AnimatorState::ENABLE, [this] { panel->Show(); });
 
     GameObject* forwardObject = GameObject::Create("Forward", panelObject);
     forward = forwardObject->AddComponent<Button>();
@@ -193,8 +194,8 @@ class TurnFixture : public ScriptedStoryFixture {
     GameObject* window = GameObject::Create("Dialog", root);
     dialog = window->AddComponent<DialogWindowController>();
     Animator* animator = WindowAnimator(window);
-    animator->OnStateEnter("Disable", [this] { dialog->HideAllActiveButtons(); });
-    animator->AddEndEvent("Disable", [this] { dialog->Hide(); });
+    animator->OnStateEnter(AnimatorState::DISABLE, [this] { dialog->HideAllActiveButtons(); });
+    animator->AddEndEvent(AnimatorState::DISABLE, [this] { dialog->Hide(); });
     GameObject* textPanel = GameObject::Create("TextPanel", window);
     dialog->text = AddText("Text", textPanel);
     dialog->lText = dialog->text->gameObject()->AddComponent<LocalizationText>();
@@ -233,15 +234,15 @@ class TurnFixture : public ScriptedStoryFixture {
     GameObject* window = GameObject::Create(name, root);
     auto* controller = window->AddComponent<Luck>();
     auto* animator = window->AddComponent<Animator>();
-    animator->AddState("Enable", WINDOW_ANIMATION);
-    animator->AddState("Shown", 0, true);
-    animator->AddState("Hide", WINDOW_ANIMATION);
-    animator->AddState("Gone", 0, true);
-    animator->AddTrigger("Hide");
-    animator->AddTransition("Enable", "Shown").WithExitTime(1);
-    animator->AddAnyStateTransition("Hide").If("Hide");
-    animator->AddTransition("Hide", "Gone").WithExitTime(1);
-    animator->AddEndEvent("Enable", [controller] { controller->InvokeButtons(); });
+    animator->AddState(AnimatorState::ENABLE, WINDOW_ANIMATION);
+    animator->AddState(AnimatorState::SHOWN, 0, true);
+    animator->AddState(AnimatorState::DISABLE, WINDOW_ANIMATION);
+    animator->AddState(AnimatorState::GONE, 0, true);
+    animator->AddTrigger(IncrLuckController::HIDE_TRIGGER);
+    animator->AddTransition(AnimatorState::ENABLE, AnimatorState::SHOWN).WithExitTime(1);
+    animator->AddAnyStateTransition(AnimatorState::DISABLE).If(IncrLuckController::HIDE_TRIGGER);
+    animator->AddTransition(AnimatorState::DISABLE, AnimatorState::GONE).WithExitTime(1);
+    animator->AddEndEvent(AnimatorState::ENABLE, [controller] { controller->InvokeButtons(); });
     controller->anim = animator;
     controller->incr = GameObject::Create("Incr", window)->AddComponent<Button>();
     controller->leave = GameObject::Create("Leave", window)->AddComponent<Button>();
@@ -265,7 +266,7 @@ class TurnFixture : public ScriptedStoryFixture {
     conse = window->AddComponent<ConsequensesWindowController>();
     conse->WindowClosed.Add([this] { ++consequencesClosed; });  // ends with the window
     Animator* animator = WindowAnimator(window);
-    animator->AddEndEvent("Disable", [this] { conse->Hide(); });
+    animator->AddEndEvent(AnimatorState::DISABLE, [this] { conse->Hide(); });
     GameObject* textPanel = GameObject::Create("TextPanel", window);
     conse->text = AddText("Text", textPanel);
     conse->lText = conse->text->gameObject()->AddComponent<LocalizationText>();
@@ -302,6 +303,6 @@ class TurnFixture : public ScriptedStoryFixture {
   }
   bool ResultsOpen() { return results->gameObject()->activeSelf(); }
   bool PanelBack() {
-    return WaitFor([this] { return forward->interactable && panelAnimator->IsInState("Shown"); });
+    return WaitFor([this] { return forward->interactable && panelAnimator->IsInState(AnimatorState::SHOWN); });
   }
 };

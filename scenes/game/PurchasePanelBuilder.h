@@ -1,0 +1,17 @@
+// The purchase panel of the game scene: opened when a variant costs more money or karma than the
+// character has, on the tab of what is short.
+#pragma once
+
+class FolderSwitch;
+class GameObject;
+
+namespace gamescene {
+
+struct PurchaseParts {
+  GameObject* panel = nullptr;
+  FolderSwitch* folder = nullptr;
+};
+
+PurchaseParts BuildPurchasePanel(GameObject* root);
+
+}  // namespace gamescene

@@ -1,0 +1,25 @@
+// The status panel of the game scene, where a turn begins and ends: the card with rank and term, the
+// quest tab with its list, the button of the character file, and the forward button.
+#pragma once
+
+class Activator;
+class Button;
+class GameObject;
+class InfoController;
+
+namespace gamescene {
+
+struct StatusParts {
+  InfoController* info = nullptr;
+  Button* forward = nullptr;
+  Activator* questFolder = nullptr;
+};
+
+// The character file (the player's and the cellmate's cards), off until its button opens it.
+GameObject* BuildCharacterFile(GameObject* root);
+
+// The panel, parked above the canvas until the turn brings it in; its file button opens
+// `characterFile`.
+StatusParts BuildStatusPanel(GameObject* root, GameObject* characterFile);
+
+}  // namespace gamescene
