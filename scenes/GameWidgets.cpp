@@ -19,15 +19,13 @@ namespace kit {
 
 namespace {
 
-constexpr float kStarGap = 10;
-
 std::vector<Ref<GameObject>> StarRow(GameObject* row, Color color, HorizontalLayoutGroup*& layout) {
   layout = row->AddComponent<HorizontalLayoutGroup>();
-  layout->spacing = kStarGap;
+  layout->spacing = Theme::starGap;
   layout->childControlWidth = layout->childControlHeight = true;
   layout->childForceExpandWidth = layout->childForceExpandHeight = true;
   std::vector<Ref<GameObject>> stars;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < Theme::stars; ++i) {
     GameObject* star = GameObject::Create("Star" + std::to_string(i + 1), row);
     RectTransform::Ensure(star);
     Image* image = star->AddComponent<Image>();
@@ -44,7 +42,7 @@ StarsSlider* StarBar(GameObject* parent, std::string name, const Place& place, C
   GameObject* bar = Node(parent, std::move(name), place);
   auto* slider = bar->AddComponent<StarsSlider>();
   slider->self = RectTransform::Ensure(bar);
-  slider->spacing = kStarGap;
+  slider->spacing = Theme::starGap;
 
   HorizontalLayoutGroup* layout = nullptr;
   slider->bgStars = StarRow(Fill(bar, "Empty"), Palette::panelLight, layout);
@@ -72,45 +70,91 @@ StarsSlider* StarBar(GameObject* parent, std::string name, const Place& place, C
   return slider;
 }
 
+namespace {
+
+// The lines of a card from the top, each as wide as the card less its inset; the cellmate's card has
+// no age and no skills, so its description and perk move up.
+struct ProfileLayout {
+  struct Line {
+    float y;
+    float height;
+    TextLook look;
+  };
+  float inset = 40;
+  Line name{-36, 70, {50, TextAnchor::MiddleLeft, Palette::accent}};
+  Line nickName{-104, 50, {36, TextAnchor::MiddleLeft, Palette::textDim}};
+  Line rank{-104, 50, {36, TextAnchor::MiddleRight, Palette::cold}};
+  Line age{-160, 50, {36, TextAnchor::MiddleLeft}};
+  Line description{-216, 210, {34, TextAnchor::UpperLeft}};
+  Line perk{-430, 90, {34, TextAnchor::UpperLeft, Palette::good}};
+  float cellmateDescriptionY = -160;
+  float cellmatePerkY = -380;
+  // The informer and debt badges in the top right corner.
+  Place informer = Place::TopRight(-40, -36, 170, 54);
+  Place debt = Place::TopRight(-220, -36, 150, 54);
+  TextLook badge{28};
+  float badgeMargin = 4;
+  // The player's skills, each a label and a star bar on one row.
+  int skills = 3;
+  float firstSkillY = -540;
+  float skillStep = 72;
+  Place skillLabel = Place::TopLeft(40, 0, 300, 60);
+  TextLook skillLook{34, TextAnchor::MiddleLeft};
+  Place skillBar = Place::TopRight(-40, 0, 420, 60);
+};
+constexpr ProfileLayout kProfile{};
+
+Place Moved(Place place, float y) {
+  place.position.y += y;
+  return place;
+}
+
+GameObject* Badge(GameObject* card, const char* name, const Place& place, Color color) {
+  GameObject* badge = Node(card, name, place);
+  badge->AddComponent<Image>()->color = color;
+  return badge;
+}
+
+Text* BadgeLabel(GameObject* badge) {
+  return FillLabel(badge, "Label", "", kProfile.badge.fontSize, kProfile.badge.alignment, kProfile.badgeMargin,
+                   kProfile.badge.color);
+}
+
+}  // namespace
+
 Profile* ProfileCard(GameObject* parent, std::string name, const Place& place, bool cellmate) {
+  const ProfileLayout& layout = kProfile;
   Image* card = Panel(parent, std::move(name), place, Palette::panel);
   GameObject* root = card->gameObject();
   auto* profile = root->AddComponent<Profile>();
-  const float width = place.size.x - 80;
+  const float width = place.size.x - 2 * layout.inset;
+  const auto line = [&](const char* lineName, const ProfileLayout::Line& at, float y) {
+    return Label(root, lineName, "", {Place::Top(y, width, at.height), at.look});
+  };
 
-  profile->name = Label(root, "Name", "", Place::Top(-36, width, 70), 50, TextAnchor::MiddleLeft, Palette::accent);
-  profile->nickName =
-      Label(root, "NickName", "", Place::Top(-104, width, 50), 36, TextAnchor::MiddleLeft, Palette::textDim);
-  profile->status = Label(root, "Rank", "", Place::Top(-104, width, 50), 36, TextAnchor::MiddleRight, Palette::cold);
-  if (!cellmate) {
-    profile->age = Label(root, "Age", "", Place::Top(-160, width, 50), 36, TextAnchor::MiddleLeft);
-  }
+  profile->name = line("Name", layout.name, layout.name.y);
+  profile->nickName = line("NickName", layout.nickName, layout.nickName.y);
+  profile->status = line("Rank", layout.rank, layout.rank.y);
+  if (!cellmate) profile->age = line("Age", layout.age, layout.age.y);
   profile->description =
-      Label(root, "Description", "", Place::Top(cellmate ? -160 : -216, width, 210), 34, TextAnchor::UpperLeft);
-  profile->alt_description =
-      Label(root, "Perk", "", Place::Top(cellmate ? -380 : -430, width, 90), 34, TextAnchor::UpperLeft, Palette::good);
+      line("Description", layout.description, cellmate ? layout.cellmateDescriptionY : layout.description.y);
+  profile->alt_description = line("Perk", layout.perk, cellmate ? layout.cellmatePerkY : layout.perk.y);
 
-  GameObject* informer = Node(root, "Informer", {{1, 1}, {-40, -36}, {170, 54}, {1, 1}});
-  informer->AddComponent<Image>()->color = Palette::bad;
-  FillLabel(informer, "Label", "", 28, TextAnchor::MiddleCenter, 4)
-      ->gameObject()
-      ->AddComponent<LocalizationText>()
-      ->key = "badge_informer";
+  GameObject* informer = Badge(root, "Informer", layout.informer, Palette::bad);
+  BadgeLabel(informer)->gameObject()->AddComponent<LocalizationText>()->key = "badge_informer";
   informer->SetActive(false);
   profile->informer = informer;
-  GameObject* debt = Node(root, "Debt", {{1, 1}, {-220, -36}, {150, 54}, {1, 1}});
-  debt->AddComponent<Image>()->color = Palette::accentDark;
-  FillLabel(debt, "Label", "", 28, TextAnchor::MiddleCenter, 4)->gameObject()->AddComponent<LocalizationText>()->key =
-      "badge_debt";
+  GameObject* debt = Badge(root, "Debt", layout.debt, Palette::accentDark);
+  BadgeLabel(debt)->gameObject()->AddComponent<LocalizationText>()->key = "badge_debt";
   debt->SetActive(false);
   profile->debt = debt;
 
   if (!cellmate) {
-    for (int i = 0; i < 3; ++i) {
-      const float y = -540 - i * 72.0f;
-      profile->statsLabels.emplace_back(Label(root, "StatLabel" + std::to_string(i), "",
-                                              {{0, 1}, {40, y}, {300, 60}, {0, 1}}, 34, TextAnchor::MiddleLeft));
-      profile->stats.emplace_back(StarBar(root, "Stat" + std::to_string(i), {{1, 1}, {-40, y}, {420, 60}, {1, 1}}));
+    for (int i = 0; i < layout.skills; ++i) {
+      const float y = layout.firstSkillY - static_cast<float>(i) * layout.skillStep;
+      profile->statsLabels.emplace_back(
+          Label(root, "StatLabel" + std::to_string(i), "", {Moved(layout.skillLabel, y), layout.skillLook}));
+      profile->stats.emplace_back(StarBar(root, "Stat" + std::to_string(i), Moved(layout.skillBar, y)));
     }
   }
   return profile;
@@ -122,7 +166,7 @@ Slider* ValueBar(GameObject* parent, std::string name, const Place& place, Color
   GameObject* bar = track->gameObject();
   auto* slider = bar->AddComponent<Slider>();
   slider->interactable = false;
-  GameObject* area = Fill(bar, "FillArea", 4);
+  GameObject* area = Fill(bar, "FillArea", Theme::valueBarInset);
   GameObject* filled = Fill(area, "Fill");
   Image* image = filled->AddComponent<Image>();
   image->color = fill;

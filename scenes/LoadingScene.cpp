@@ -11,6 +11,7 @@
 #include "save/AutoSave.h"
 #include "save/DatabaseHandler.h"
 #include "save/DialogManager.h"
+#include "scenes/ControlNames.h"
 #include "scenes/SceneKit.h"
 #include "startup/BackgroundsDownloader.h"
 #include "startup/ItemsManager.h"
@@ -26,20 +27,69 @@
 
 namespace {
 
+using kit::ButtonShape;
+using kit::LabelShape;
 using kit::Palette;
 using kit::Place;
 
-// Tuned values of the scene.
-struct Tuned {
-  static constexpr float curtainFade = 0.5f;   // SceneSwitch.fadeTime
-  static constexpr int runSortingOrder = 100;  // the run-long canvases draw over every scene
-  static constexpr float barWidth = 840, barHeight = 36;
-  static constexpr float barY = 360;  // from the bottom
-  static constexpr const char* backdrop = "Backgrounds/9126b15f-4d28-4b89-acc7-959fa832bc88";
+// The canvases that stay for the whole run draw over every scene, each at its own order.
+struct RunCanvases {
+  int sceneSwitch = 100;
+  int requests = 101;  // the no-connection pop-up
+  int gameServicePages = 101;
+  int dialog = 102;
 };
+constexpr RunCanvases kRunCanvases{};
 
-Text* LocalizedLabel(GameObject* parent, const char* name, const char* key, const Place& place, int fontSize) {
-  Text* label = kit::Label(parent, name, key, place, fontSize);
+// The no-connection pop-up at the top of the canvas.
+struct ConnectionLayout {
+  Place popUp = Place::Top(-80, 960, 200);
+  LabelShape text{Place::At(0, 0, 900, 180), {38}};
+};
+constexpr ConnectionLayout kConnection{};
+
+// The scene switch's curtain over the whole canvas and its loading line near the foot.
+struct SceneSwitchLayout {
+  float curtainFade = 0.5f;  // seconds
+  Place indicator = Place::Bottom(160, 600, 80);
+  LabelShape text{Place::At(0, 0, 600, 80), {40, TextAnchor::MiddleCenter, Palette::accent}};
+};
+constexpr SceneSwitchLayout kSceneSwitch{};
+
+// The two-button dialog: title, body, and the two choices side by side at its foot.
+struct DialogLayout {
+  Place panel = Place::At(0, 0, 940, 720);
+  LabelShape title{Place::Top(-40, 860, 110), {50, TextAnchor::MiddleCenter, Palette::accent}};
+  LabelShape body{Place::At(0, 40, 860, 320), {36}};
+  ButtonShape a{Place::Pinned({0.5f, 0}, -220, 60, 400, 130)};
+  ButtonShape b{Place::Pinned({0.5f, 0}, 220, 60, 400, 130), {Palette::cold, Palette::text, 44}};
+};
+constexpr DialogLayout kDialog{};
+
+// The game service's achievements and leaderboard pages: a tall panel of text with its close control.
+struct GameServicePagesLayout {
+  Place panel = Place::At(0, 0, 960, 1500);
+  LabelShape title{Place::Top(-40, 880, 110), {52, TextAnchor::MiddleCenter, Palette::accent}};
+  LabelShape body{Place::At(0, 20, 880, 1160), {34, TextAnchor::UpperLeft}};
+  ButtonShape close{Place::Bottom(50, 360, 120)};
+};
+constexpr GameServicePagesLayout kGameServicePages{};
+
+// The loading scene itself: the title over the backdrop, the progress bar, the version line at the
+// foot, the update notice in the middle.
+struct LoadingLayout {
+  const char* backdrop = "Backgrounds/9126b15f-4d28-4b89-acc7-959fa832bc88";
+  LabelShape title{Place::Top(-260, 1000, 180), {120, TextAnchor::MiddleCenter, Palette::accent}};
+  Place bar = Place::Bottom(360, 840, 36);
+  ButtonShape version{Place::Bottom(60, 700, 70), {Color{0, 0, 0, 0}, Palette::textDim, 30}};
+  Place notice = Place::At(0, 0, 940, 520);
+  LabelShape noticeText{Place::At(0, 0, 860, 440), {42}};
+};
+constexpr LoadingLayout kLoading{};
+
+// A label that shows its key until the localization replaces it.
+Text* LocalizedLabel(GameObject* parent, const char* name, const char* key, const LabelShape& shape) {
+  Text* label = kit::Label(parent, name, key, shape);
   auto* localized = label->gameObject()->AddComponent<LocalizationText>();
   localized->key = key;
   localized->text = label;
@@ -54,10 +104,10 @@ void BuildRunManagers() {
   managers->AddComponent<AutoSave>();
 
   // The server client and its no-connection pop-up.
-  GameObject* requests = kit::CanvasRoot("Requests", Tuned::runSortingOrder + 1);
+  GameObject* requests = kit::CanvasRoot("Requests", kRunCanvases.requests);
   requests->SetActive(false);
-  GameObject* popUp = kit::Panel(requests, "NoConnection", Place::Top(-80, 960, 200), Palette::panel)->gameObject();
-  Text* popUpText = kit::Label(popUp, "Text", "", Place::At(0, 0, 900, 180), 38);
+  GameObject* popUp = kit::Panel(requests, "NoConnection", kConnection.popUp, Palette::panel)->gameObject();
+  Text* popUpText = kit::Label(popUp, "Text", "", kConnection.text);
   auto* popUpLocalized = popUpText->gameObject()->AddComponent<LocalizationText>();
   popUpLocalized->key = "no_internet";
   popUpLocalized->text = popUpText;
@@ -68,31 +118,28 @@ void BuildRunManagers() {
   requests->SetActive(true);
 
   // The curtain and the loading indicator of the scene switch.
-  GameObject* switcher = kit::CanvasRoot("SceneSwitch", Tuned::runSortingOrder);
+  GameObject* switcher = kit::CanvasRoot("SceneSwitch", kRunCanvases.sceneSwitch);
   switcher->SetActive(false);
   Image* curtain = kit::Backdrop(switcher, "Curtain", Color{0, 0, 0, 0});
   curtain->raycastTarget = false;
-  GameObject* indicator = kit::Node(switcher, "LoadingIndicator", Place::Bottom(160, 600, 80));
-  Text* indicatorText = LocalizedLabel(indicator, "Text", "loading", Place::At(0, 0, 600, 80), 40);
-  indicatorText->color = Palette::accent;
+  GameObject* indicator = kit::Node(switcher, "LoadingIndicator", kSceneSwitch.indicator);
+  LocalizedLabel(indicator, "Text", "loading", kSceneSwitch.text);
   indicator->SetActive(false);
   auto* sceneSwitch = switcher->AddComponent<SceneSwitch>();
   sceneSwitch->curtain = curtain;
   sceneSwitch->loadingIndicator = indicator;
-  sceneSwitch->fadeTime = Tuned::curtainFade;
+  sceneSwitch->fadeTime = kSceneSwitch.curtainFade;
   switcher->SetActive(true);
 
   // The two-button dialog (the choice between two saved games).
-  GameObject* dialogCanvas = kit::CanvasRoot("Dialog", Tuned::runSortingOrder + 2);
-  Image* dialogPanel = kit::Panel(dialogCanvas, "DialogPanel", Place::At(0, 0, 940, 720));
+  GameObject* dialogCanvas = kit::CanvasRoot("Dialog", kRunCanvases.dialog);
+  Image* dialogPanel = kit::Panel(dialogCanvas, "DialogPanel", kDialog.panel);
   GameObject* dialogObject = dialogPanel->gameObject();
   dialogObject->SetActive(false);
-  Text* title = kit::Label(dialogObject, "Title", "", Place::Top(-40, 860, 110), 50);
-  title->color = Palette::accent;
-  Text* body = kit::Label(dialogObject, "Body", "", Place::At(0, 40, 860, 320), 36);
-  auto a = kit::MakeButton(dialogObject, "ButtonA", "", {{0.5f, 0}, {-220, 60}, {400, 130}, {0.5f, 0}});
-  auto b = kit::MakeButton(dialogObject, "ButtonB", "", {{0.5f, 0}, {220, 60}, {400, 130}, {0.5f, 0}}, Palette::cold,
-                           Palette::text);
+  Text* title = kit::Label(dialogObject, "Title", "", kDialog.title);
+  Text* body = kit::Label(dialogObject, "Body", "", kDialog.body);
+  auto a = kit::MakeButton(dialogObject, ControlName::DIALOG_BUTTON_A, "", kDialog.a);
+  auto b = kit::MakeButton(dialogObject, ControlName::DIALOG_BUTTON_B, "", kDialog.b);
   auto* dialog = dialogObject->AddComponent<DialogManager>();
   dialog->_title = title;
   dialog->_body = body;
@@ -101,14 +148,13 @@ void BuildRunManagers() {
   dialogObject->SetActive(true);  // registers, then hides itself
 
   // The game service's achievements and leaderboard pages, opened from the quest window of any scene.
-  GameObject* pagesCanvas = kit::CanvasRoot("GameServicePages", Tuned::runSortingOrder + 1);
+  GameObject* pagesCanvas = kit::CanvasRoot("GameServicePages", kRunCanvases.gameServicePages);
   pagesCanvas->SetActive(false);
   GameObject::DontDestroyOnLoad(pagesCanvas);
-  GameObject* pagesPanel = kit::Panel(pagesCanvas, "Panel", Place::At(0, 0, 960, 1500))->gameObject();
-  Text* pagesTitle = kit::Label(pagesPanel, "Title", "", Place::Top(-40, 880, 110), 52);
-  pagesTitle->color = Palette::accent;
-  Text* pagesBody = kit::Label(pagesPanel, "Body", "", Place::At(0, 20, 880, 1160), 34, TextAnchor::UpperLeft);
-  auto close = kit::MakeButton(pagesPanel, "Close", "OK", Place::Bottom(50, 360, 120));
+  GameObject* pagesPanel = kit::Panel(pagesCanvas, "Panel", kGameServicePages.panel)->gameObject();
+  Text* pagesTitle = kit::Label(pagesPanel, "Title", "", kGameServicePages.title);
+  Text* pagesBody = kit::Label(pagesPanel, "Body", "", kGameServicePages.body);
+  auto close = kit::MakeButton(pagesPanel, ControlName::GAME_SERVICE_CLOSE, "OK", kGameServicePages.close);
   auto* pages = pagesCanvas->AddComponent<GameServicePanel>();
   pages->panel = pagesPanel;
   pages->title = pagesTitle;
@@ -128,16 +174,14 @@ void BuildLoadingScene() {
   GameObject* root = kit::CanvasRoot("LoadingCanvas");
   root->SetActive(false);
   Image* backdrop = kit::Backdrop(root, "Backdrop");
-  if (auto texture = Services::Resources().LoadTexture(Tuned::backdrop)) {
+  if (auto texture = Services::Resources().LoadTexture(kLoading.backdrop)) {
     backdrop->sprite = Sprite::Create(std::move(texture));
     backdrop->color = Color::white();
   }
-  Text* title = kit::Label(root, "Title", "MORVANE", Place::Top(-260, 1000, 180), 120);
-  title->color = Palette::accent;
+  kit::Label(root, "Title", "MORVANE", kLoading.title);
 
   // The progress bar: a track with a fill stretched up to the value.
-  Image* track = kit::Panel(root, "LoadingProgress", Place::Bottom(Tuned::barY, Tuned::barWidth, Tuned::barHeight),
-                            Palette::panelLight);
+  Image* track = kit::Panel(root, "LoadingProgress", kLoading.bar, Palette::panelLight);
   // The slider moves the fill's anchors, so the fill itself adds no size of its own.
   Image* fill = kit::Fill(track->gameObject(), "Fill")->AddComponent<Image>();
   fill->color = Palette::accent;
@@ -146,8 +190,7 @@ void BuildLoadingScene() {
   bar->fillRect = fill->rectTransform();
 
   // The version label; pressing it copies the text (with the user id) to the clipboard.
-  auto version =
-      kit::MakeButton(root, "Version", "", Place::Bottom(60, 700, 70), Color{0, 0, 0, 0}, Palette::textDim, 30);
+  auto version = kit::MakeButton(root, ControlName::VERSION, "", kLoading.version);
   auto* versionController = version.button->gameObject()->AddComponent<VersionController>();
   versionController->versionText = version.label;
   Ref<VersionController> copier(versionController);
@@ -156,13 +199,13 @@ void BuildLoadingScene() {
   });
 
   // The update notice: the version gate's own object, shown when the application is too old.
-  Image* notice = kit::Panel(root, "UpdateNotice", Place::At(0, 0, 940, 520));
+  Image* notice = kit::Panel(root, "UpdateNotice", kLoading.notice);
   GameObject* noticeObject = notice->gameObject();
   const bool russian = LocalizationManager::Language() == "ru";
   kit::Label(noticeObject, "Text",
              russian ? "Вышла новая версия игры. Обновите приложение, чтобы продолжить."
                      : "A new version of the game is out. Update the application to carry on.",
-             Place::At(0, 0, 860, 440), 42);
+             kLoading.noticeText);
   noticeObject->SetActive(false);
   auto* gate = noticeObject->AddComponent<VersionComparer>();
 

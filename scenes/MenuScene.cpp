@@ -4,6 +4,7 @@
 #include "scenes/MenuScene.h"
 
 #include <algorithm>
+#include <array>
 
 #include "meta/ChangeCharacterController.h"
 #include "meta/EndlessModeUISetup.h"
@@ -16,8 +17,10 @@
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Toggle.h"
 #include "presentation/SoundController.h"
+#include "scenes/ControlNames.h"
 #include "scenes/GameWidgets.h"
 #include "scenes/SceneKit.h"
+#include "scenes/Scenes.h"
 #include "startup/LanguageSelect.h"
 #include "startup/LocalizationText.h"
 #include "startup/SceneLoader.h"
@@ -27,59 +30,130 @@ namespace {
 
 using namespace kit;
 
-// Tuned values of the menu scene.
-struct Tuning {
-  static constexpr float lightsDelay = 0.35f;  // seconds before the spotlight follows a change
-  static constexpr float stripSpeed = 0.22f;   // share of the remaining glide per frame
-  static constexpr float deadZone = 60;        // canvas units a swipe must exceed
-  static constexpr float tabWidth = 860;
-  static constexpr float tabHeight = 760;
-  static constexpr float stripY = 120;
-  static constexpr float sceneLoaderDelay = 2.4f;
+struct Looks {
+  static constexpr ButtonLook arrow{Palette::panelLight, Palette::text, 64};
 };
 
-const char* const kTabMarks[4] = {"I", "II", "III", "∞"};
-// Each tab shows a place of the prison: the cell, the yard, solitary, and the night block for the endless mode.
-const char* const kTabPictures[4] = {"Backgrounds/loc_cell", "Backgrounds/loc_yard", "Backgrounds/loc_isolation",
-                                     "Backgrounds/92c13014-4cbe-4802-9466-c91522ac966c"};
-const Color kTabColors[4] = {{0.24f, 0.27f, 0.24f, 1}, {0.28f, 0.25f, 0.2f, 1}, {0.3f, 0.2f, 0.2f, 1},
-                             {0.18f, 0.2f, 0.3f, 1}};
+// Each tab shows a place of the prison: the cell, the yard, solitary, and the night block for the
+// endless mode, under a band with the tab's mark.
+struct TabShape {
+  const char* mark;
+  const char* picture;
+  Color color;  // the tab's face while its picture is missing
+};
+constexpr std::array<TabShape, 4> kTabs = {{
+    {"I", "Backgrounds/loc_cell", {0.24f, 0.27f, 0.24f, 1}},
+    {"II", "Backgrounds/loc_yard", {0.28f, 0.25f, 0.2f, 1}},
+    {"III", "Backgrounds/loc_isolation", {0.3f, 0.2f, 0.2f, 1}},
+    {"∞", "Backgrounds/92c13014-4cbe-4802-9466-c91522ac966c", {0.18f, 0.2f, 0.3f, 1}},
+}};
+
+// The game's title; the strip of tabs in its window under it, the arrows beside it, the spotlight
+// above it. Tab i rests in the window when the strip is at (1 - i) steps; the slider pages the strip
+// by the same step.
+struct StripLayout {
+  LabelShape title{Place::Top(-70, 1000, 150), {104, TextAnchor::MiddleCenter, Palette::accent}};
+  float y = 120;  // the strip's middle above the canvas's
+  Vector2 tab{860, 760};
+  float step = 1200;  // from one tab to the next; the canvas's width and a gap
+  float bandHeight = 150;
+  LabelShape mark{Place::Left(40, 0, 200, 130), {96, TextAnchor::MiddleLeft, Palette::accent}};
+  float pictureBand = 0.55f;  // where a tab's band of its portrait picture sits, from its top
+  Place lamp = Place::Top(-236, 200, 56);
+  Place beam = Place::Top(-292, 860, 18);
+  float beamAlpha = 0.55f;
+  ButtonShape left{Place::Left(20, y, 110, 160), Looks::arrow};
+  ButtonShape right{Place::Right(-20, y, 110, 160), Looks::arrow};
+  float glide = 0.22f;        // share of the remaining glide per frame
+  float deadZone = 60;        // canvas units a swipe must exceed
+  float lightsDelay = 0.35f;  // seconds before the spotlight follows a change
+};
+constexpr StripLayout kStrip{};
+
+// Under the strip: the heading, the tab's title, the achievement line, the locked tab's condition,
+// and the start and description controls.
+struct TabInfoLayout {
+  LabelShape heading{Place::At(0, -330, 900, 60), {36, TextAnchor::MiddleCenter, Palette::textDim}};
+  LabelShape title{Place::At(0, -400, 900, 90), {64}};
+  LabelShape achievement{Place::At(0, -460, 900, 50), {30, TextAnchor::MiddleCenter, Palette::textDim}};
+  Place locked = Place::At(0, -560, 900, 130);
+  float lockedAlpha = 0.25f;
+  TextLook condition{36};
+  float conditionMargin = 16;
+  float noticeFade = 0.2f;  // the locked notice coming and going, seconds
+  ButtonShape start{Place::Bottom(300, 640, 150)};
+  ButtonShape info{Place::Pinned({0.5f, 0}, 400, 315, 120, 120), {Palette::panelLight, Palette::text, 60}};
+};
+constexpr TabInfoLayout kTabInfo{};
+
+// The tab's description over a shade.
+struct DescriptionLayout {
+  Place box = Place::At(0, 0, 920, 1100);
+  LabelShape text{Place::At(0, 60, 820, 900), {38, TextAnchor::UpperLeft}};
+  ButtonShape close{Place::Bottom(40, 420, 120)};
+};
+constexpr DescriptionLayout kDescription{};
+
+// The new character's card over a shade, with the road into the game and the change of character.
+struct CharacterLayout {
+  Place card = Place::At(0, 140, 960, 800);
+  ButtonShape play{Place::Bottom(300, 640, 150)};
+  ButtonShape change{Place::Bottom(140, 640, 120), {Palette::panelLight, Palette::text, 38}};
+  float loadDelay = 2.4f;  // seconds the card shows before the game scene opens
+};
+constexpr CharacterLayout kCharacter{};
+
+// The settings box: its title, the sound and music switches, the language row, the close control;
+// the control that opens it in the menu's corner.
+struct SettingsLayout {
+  Place box = Place::At(0, 0, 900, 900);
+  LabelShape title{Place::Top(-40, 820, 90), {58, TextAnchor::MiddleCenter, Palette::accent}};
+  float soundY = -190;
+  float musicY = -310;
+  Vector2 switchRow{760, 100};
+  LabelShape switchLabel{Place::Left(0, 0, 520, 100), {42, TextAnchor::MiddleLeft}};
+  Place switchBox = Place::Right(0, 0, 100, 80);
+  float checkMargin = 14;
+  Place language = Place::Top(-460, 760, 110);
+  LabelShape languageName{Place::At(0, 0, 420, 100), {44}};
+  ButtonShape languagePrev{Place::Left(0, 0, 120, 100), {Palette::panelLight, Palette::text, 52}};
+  ButtonShape languageNext{Place::Right(0, 0, 120, 100), {Palette::panelLight, Palette::text, 52}};
+  ButtonShape close{Place::Bottom(50, 420, 120)};
+  ButtonShape open{Place::BottomRight(-40, 40, 300, 110), {Palette::panelLight, Palette::text, 36}};
+};
+constexpr SettingsLayout kSettings{};
+
+struct SoundTable {
+  const char* theme = "menu_theme";
+};
+constexpr SoundTable kSound{};
 
 // A band of a portrait picture with the tab's proportions, a little above its middle.
-std::shared_ptr<Sprite> TabPicture(const char* path, float width, float height) {
+std::shared_ptr<Sprite> TabPicture(const char* path, Vector2 tab) {
   auto texture = Services::Resources().LoadTexture(path);
   if (!texture || texture->width <= 0 || texture->height <= 0) return nullptr;
   auto sprite = Sprite::Create(texture, path);
   const float w = static_cast<float>(texture->width);
-  const float h = std::min(static_cast<float>(texture->height), w * height / width);
+  const float h = std::min(static_cast<float>(texture->height), w * tab.y / tab.x);
   sprite->width = w;
   sprite->height = h;
-  sprite->y = (static_cast<float>(texture->height) - h) * 0.55f;
+  sprite->y = (static_cast<float>(texture->height) - h) * kStrip.pictureBand;
   return sprite;
 }
 
-Text* LocalizedLabel(GameObject* parent, std::string name, std::string key, const Place& place, int size,
-                     TextAnchor alignment = TextAnchor::MiddleCenter, Color color = Palette::text) {
-  Text* label = Label(parent, std::move(name), "", place, size, alignment, color);
-  label->gameObject()->AddComponent<LocalizationText>()->key = std::move(key);
-  return label;
-}
-
-LabeledButton LocalizedButton(GameObject* parent, std::string name, std::string key, const Place& place,
-                              Color color = Palette::accent, Color textColor = Palette::backdrop, int size = 44) {
-  LabeledButton made = MakeButton(parent, std::move(name), "", place, color, textColor, size);
-  made.label->gameObject()->AddComponent<LocalizationText>()->key = std::move(key);
-  return made;
+Text* LocalizedLabel(GameObject* parent, std::string name, std::string key, const LabelShape& shape) {
+  return LocalLabel(parent, std::move(name), std::move(key), shape)->GetComponent<Text>();
 }
 
 // A switch stored in a preference (1 on, 0 off; missing is on).
-Toggle* PreferenceToggle(GameObject* parent, std::string name, std::string key, const std::string& preference,
-                         float y, std::function<void(bool)> changed) {
-  GameObject* row = Node(parent, std::move(name), Place::Top(y, 760, 100));
-  LocalizedLabel(row, "Label", std::move(key), {{0, 0.5f}, {0, 0}, {520, 100}, {0, 0.5f}}, 42, TextAnchor::MiddleLeft);
-  GameObject* box = Node(row, "Box", {{1, 0.5f}, {0, 0}, {100, 80}, {1, 0.5f}});
+Toggle* PreferenceToggle(GameObject* parent, std::string name, std::string key, const std::string& preference, float y,
+                         std::function<void(bool)> changed) {
+  const SettingsLayout& layout = kSettings;
+  GameObject* row = Node(parent, std::move(name), Place::Top(y, layout.switchRow.x, layout.switchRow.y));
+  LocalizedLabel(row, "Label", std::move(key), layout.switchLabel);
+  GameObject* box = Node(row, "Box", layout.switchBox);
   box->AddComponent<Image>()->color = Palette::panelLight;
-  Image* check = Fill(box, "Check", 14)->AddComponent<Image>();
+  Image* check = Fill(box, "Check", layout.checkMargin)->AddComponent<Image>();
   check->color = Palette::accent;
   auto* toggle = box->AddComponent<Toggle>();
   toggle->graphic = check;
@@ -96,28 +170,159 @@ SoundController* BuildSound(GameObject* canvas) {
   auto* controller = sound->AddComponent<SoundController>();
   controller->musicSource = GameObject::Create("Music", sound)->AddComponent<AudioSource>();
   controller->soundSource = GameObject::Create("Sounds", sound)->AddComponent<AudioSource>();
-  controller->sceneTheme = "menu_theme";
+  controller->sceneTheme = kSound.theme;
   return controller;
 }
 
+struct StripParts {
+  SliderController* slider = nullptr;
+  Image* lamp = nullptr;
+  std::shared_ptr<Sprite> lampOn;
+  std::shared_ptr<Sprite> lampOff;
+  Image* beam = nullptr;
+};
+
+StripParts BuildStrip(GameObject* canvas) {
+  const StripLayout& layout = kStrip;
+  StripParts parts;
+  GameObject* viewport = Node(canvas, "Viewport", Place::At(0, layout.y, kCanvasWidth, layout.tab.y));
+  GameObject* strip = Node(viewport, "Tabs", Place::At(layout.step, 0, kCanvasWidth, layout.tab.y));
+  for (size_t i = 0; i < kTabs.size(); ++i) {
+    const TabShape& shape = kTabs[i];
+    const float x = static_cast<float>(i) * layout.step - layout.step;
+    Image* tab = Panel(strip, "Tab" + std::to_string(i), Place::At(x, 0, layout.tab.x, layout.tab.y), shape.color);
+    tab->raycastTarget = false;
+    if (auto picture = TabPicture(shape.picture, layout.tab)) {
+      tab->sprite = picture;
+      tab->color = Color::white();
+    }
+    Image* band = Panel(tab->gameObject(), "Band", Place::Bottom(0, layout.tab.x, layout.bandHeight), Palette::shade);
+    band->raycastTarget = false;
+    Label(band->gameObject(), "Mark", shape.mark, layout.mark);
+  }
+
+  // The spotlight over the strip: its lamp (lit or dark), and the glow it throws while it is on.
+  parts.lamp = Panel(canvas, "SpotLight", layout.lamp, Color::white());
+  parts.lampOn = SolidSprite(Palette::accent, "lamp_on");
+  parts.lampOff = SolidSprite(Palette::panelLight, "lamp_off");
+  parts.lamp->sprite = parts.lampOn;
+  parts.beam = Panel(canvas, "Light", layout.beam, Palette::accent.WithAlpha(layout.beamAlpha));
+  parts.beam->raycastTarget = false;
+  auto* slider = strip->AddComponent<SliderController>();
+  slider->speed = layout.glide;
+  slider->deadZone = layout.deadZone;
+  slider->swipeRange = static_cast<int>(layout.step);
+  parts.slider = slider;
+  // Swipes anywhere over the strip's window.
+  Image* swipeArea = viewport->AddComponent<Image>();
+  swipeArea->color = Color::clear();
+  auto* trigger = viewport->AddComponent<EventTrigger>();
+  trigger->onBeginDrag.Add([slider](const PointerEventData& e) { slider->OnBeginDrag(e.position.x); });
+  trigger->onDrag.Add([slider](const PointerEventData& e) { slider->OnDrag(e.position.x); });
+  trigger->onEndDrag.Add([slider](const PointerEventData&) { slider->OnEndDrag(); });
+
+  auto left = MakeButton(canvas, ControlName::TAB_LEFT, "<", layout.left);
+  auto right = MakeButton(canvas, ControlName::TAB_RIGHT, ">", layout.right);
+  left.button->interactable = false;
+  slider->left = left.button;
+  slider->right = right.button;
+  OnClick(left.button, [slider] { slider->SwipeLeft(); });
+  OnClick(right.button, [slider] { slider->SwipeRight(); });
+  return parts;
+}
+
+struct TabInfoParts {
+  Text* heading = nullptr;
+  Text* title = nullptr;
+  Text* achievement = nullptr;
+  Text* condition = nullptr;
+  Animator* lockedNotice = nullptr;
+  Button* start = nullptr;
+  Button* info = nullptr;
+};
+
+TabInfoParts BuildTabInfo(GameObject* canvas) {
+  const TabInfoLayout& layout = kTabInfo;
+  TabInfoParts parts;
+  parts.heading = LocalizedLabel(canvas, "ModeType", "crime_category", layout.heading);
+  parts.title = Label(canvas, "Difficulty", "", layout.title);
+  parts.achievement = LocalizedLabel(canvas, "AchievementLabel", "achievement_unlocks", layout.achievement);
+
+  GameObject* lockedHolder = Node(canvas, "LockedInfo", layout.locked);
+  GameObject* locked = Fill(lockedHolder, "Panel");
+  locked->AddComponent<Image>()->color = Palette::bad.WithAlpha(layout.lockedAlpha);
+  parts.condition = FillLabel(locked, "Condition", "", layout.condition.fontSize, layout.condition.alignment,
+                              layout.conditionMargin, layout.condition.color);
+  auto* notice = lockedHolder->AddComponent<Animator>();
+  notice->AddState(SelectManager::HIDE_INFO, layout.noticeFade);
+  notice->AddState(SelectManager::SHOW_INFO, layout.noticeFade);
+  notice->OnStateEnter(SelectManager::HIDE_INFO, [locked] { locked->SetActive(false); });
+  notice->OnStateEnter(SelectManager::SHOW_INFO, [locked] { locked->SetActive(true); });
+  locked->SetActive(false);
+  parts.lockedNotice = notice;
+
+  parts.start = LocalButton(canvas, ControlName::START_GAME, "start", layout.start).button;
+  parts.info = MakeButton(canvas, ControlName::TAB_INFO, "?", layout.info).button;
+  return parts;
+}
+
+struct DescriptionParts {
+  GameObject* panel = nullptr;
+  Text* text = nullptr;
+};
+
+DescriptionParts BuildDescription(GameObject* canvas) {
+  const DescriptionLayout& layout = kDescription;
+  DescriptionParts parts;
+  GameObject* description = Fill(canvas, "Description");
+  description->AddComponent<Image>()->color = Palette::shade;
+  Image* box = Panel(description, "Box", layout.box);
+  parts.text = Label(box->gameObject(), "Text", "", layout.text);
+  auto close = LocalButton(box->gameObject(), ControlName::CLOSE_DESCRIPTION, "close", layout.close);
+  OnClick(close.button, [description] { description->SetActive(false); });
+  description->SetActive(false);
+  parts.panel = description;
+  return parts;
+}
+
+struct CharacterParts {
+  Profile* card = nullptr;
+  ChangeCharacterController* changer = nullptr;
+};
+
+CharacterParts BuildCharacter(GameObject* canvas) {
+  const CharacterLayout& layout = kCharacter;
+  CharacterParts parts;
+  GameObject* holder = Fill(canvas, "Character");
+  holder->AddComponent<Image>()->color = Palette::shade;
+  parts.card = ProfileCard(holder, "Card", layout.card, false);
+  auto* loader = holder->AddComponent<SceneLoader>();
+  loader->delay = layout.loadDelay;
+  auto play = LocalButton(holder, ControlName::PLAY_GAME, "play", layout.play);
+  OnClick(play.button, [loader] { loader->LoadScene(static_cast<int>(SceneIndex::Game)); });
+  auto change = LocalButton(holder, ControlName::CHANGE_CHARACTER, "change_character", layout.change);
+  parts.changer = holder->AddComponent<ChangeCharacterController>();
+  OnClick(change.button, [changer = parts.changer] { changer->ShowAdAndSetMode(); });
+  holder->SetActive(false);
+  return parts;
+}
+
 void BuildSettings(GameObject* canvas, SoundController* sound) {
+  const SettingsLayout& layout = kSettings;
   GameObject* panel = Fill(canvas, "SettingsPanel");
   panel->AddComponent<Image>()->color = Palette::shade;
-  Image* box = Panel(panel, "Box", Place::At(0, 0, 900, 900));
-  LocalizedLabel(box->gameObject(), "Title", "settings", Place::Top(-40, 820, 90), 58, TextAnchor::MiddleCenter,
-                 Palette::accent);
-  PreferenceToggle(box->gameObject(), "SoundSwitch", "sound", "sound", -190, {});
-  PreferenceToggle(box->gameObject(), "MusicSwitch", "music", "music", -310,
+  Image* box = Panel(panel, "Box", layout.box);
+  LocalizedLabel(box->gameObject(), "Title", "settings", layout.title);
+  PreferenceToggle(box->gameObject(), "SoundSwitch", "sound", "sound", layout.soundY, {});
+  PreferenceToggle(box->gameObject(), "MusicSwitch", "music", "music", layout.musicY,
                    [sound](bool on) { sound->FadeMusic(on); });
 
-  GameObject* language = Node(box->gameObject(), "Language", Place::Top(-460, 760, 110));
+  GameObject* language = Node(box->gameObject(), "Language", layout.language);
   auto* select = language->AddComponent<LanguageSelect>();
   select->languages = {"ru", "en"};
-  select->lang = Label(language, "Name", "", Place::At(0, 0, 420, 100), 44);
-  auto prev = MakeButton(language, "LanguagePrev", "<", {{0, 0.5f}, {0, 0}, {120, 100}, {0, 0.5f}}, Palette::panelLight,
-                         Palette::text, 52);
-  auto next = MakeButton(language, "LanguageNext", ">", {{1, 0.5f}, {0, 0}, {120, 100}, {1, 0.5f}}, Palette::panelLight,
-                         Palette::text, 52);
+  select->lang = Label(language, "Name", "", layout.languageName);
+  auto prev = MakeButton(language, ControlName::LANGUAGE_PREV, "<", layout.languagePrev);
+  auto next = MakeButton(language, ControlName::LANGUAGE_NEXT, ">", layout.languageNext);
   OnClick(prev.button, [select] { select->Prev(); });
   OnClick(next.button, [select] { select->Next(); });
   GameObject* block = Fill(language, "InputBlock");
@@ -125,12 +330,11 @@ void BuildSettings(GameObject* canvas, SoundController* sound) {
   block->SetActive(false);
   select->inputBlock = block;
 
-  auto close = LocalizedButton(box->gameObject(), "CloseSettings", "close", Place::Bottom(50, 420, 120));
+  auto close = LocalButton(box->gameObject(), ControlName::CLOSE_SETTINGS, "close", layout.close);
   OnClick(close.button, [panel] { panel->SetActive(false); });
   panel->SetActive(false);
 
-  auto open = LocalizedButton(canvas, "Settings", "settings", {{1, 0}, {-40, 40}, {300, 110}, {1, 0}},
-                              Palette::panelLight, Palette::text, 36);
+  auto open = LocalButton(canvas, ControlName::SETTINGS, "settings", layout.open);
   OnClick(open.button, [panel] { panel->SetActive(true); });
 }
 
@@ -142,122 +346,33 @@ void BuildMenuScene() {
   canvas->SetActive(false);
   Backdrop(canvas, "Backdrop");
   SoundController* sound = BuildSound(canvas);
-  Label(canvas, "Title", "MORVANE", Place::Top(-70, 1000, 150), 104, TextAnchor::MiddleCenter, Palette::accent);
+  Label(canvas, "Title", "MORVANE", kStrip.title);
 
-  // The strip: tab i rests at x = 0 when the strip is at 1200 - i * 1200.
-  GameObject* viewport = Node(canvas, "Viewport", Place::At(0, Tuning::stripY, 1080, Tuning::tabHeight));
-  GameObject* strip = Node(viewport, "Tabs", Place::At(1200, 0, 1080, Tuning::tabHeight));
-  for (int i = 0; i < 4; ++i) {
-    Image* tab = Panel(strip, "Tab" + std::to_string(i), Place::At(i * 1200.0f - 1200, 0, Tuning::tabWidth,
-                                                                 Tuning::tabHeight), kTabColors[i]);
-    tab->raycastTarget = false;
-    if (auto picture = TabPicture(kTabPictures[i], Tuning::tabWidth, Tuning::tabHeight)) {
-      tab->sprite = picture;
-      tab->color = Color::white();
-    }
-    Image* band = Panel(tab->gameObject(), "Band", {{0.5f, 0}, {0, 0}, {Tuning::tabWidth, 150}, {0.5f, 0}},
-                        Palette::shade);
-    band->raycastTarget = false;
-    Label(band->gameObject(), "Mark", kTabMarks[i], {{0, 0.5f}, {40, 0}, {200, 130}, {0, 0.5f}}, 96,
-          TextAnchor::MiddleLeft, Palette::accent);
-  }
-
-  // The spotlight over the strip: its lamp (lit or dark), and the glow it throws while it is on.
-  Image* lamp = Panel(canvas, "SpotLight", Place::Top(-236, 200, 56), Color::white());
-  const auto lampOn = SolidSprite(Palette::accent, "lamp_on");
-  const auto lampOff = SolidSprite(Palette::panelLight, "lamp_off");
-  lamp->sprite = lampOn;
-  Image* beam = Panel(canvas, "Light", Place::Top(-292, 860, 18), Palette::accent.WithAlpha(0.55f));
-  beam->raycastTarget = false;
-  auto* slider = strip->AddComponent<SliderController>();
-  slider->speed = Tuning::stripSpeed;
-  slider->deadZone = Tuning::deadZone;
-  // Swipes anywhere over the strip's window.
-  Image* swipeArea = viewport->AddComponent<Image>();
-  swipeArea->color = Color::clear();
-  auto* trigger = viewport->AddComponent<EventTrigger>();
-  trigger->onBeginDrag.Add([slider](const PointerEventData& e) { slider->OnBeginDrag(e.position.x); });
-  trigger->onDrag.Add([slider](const PointerEventData& e) { slider->OnDrag(e.position.x); });
-  trigger->onEndDrag.Add([slider](const PointerEventData&) { slider->OnEndDrag(); });
-
-  auto left = MakeButton(canvas, "TabLeft", "<", {{0, 0.5f}, {20, Tuning::stripY}, {110, 160}, {0, 0.5f}},
-                         Palette::panelLight, Palette::text, 64);
-  auto right = MakeButton(canvas, "TabRight", ">", {{1, 0.5f}, {-20, Tuning::stripY}, {110, 160}, {1, 0.5f}},
-                          Palette::panelLight, Palette::text, 64);
-  left.button->interactable = false;
-  slider->left = left.button;
-  slider->right = right.button;
-  OnClick(left.button, [slider] { slider->SwipeLeft(); });
-  OnClick(right.button, [slider] { slider->SwipeRight(); });
-
-  // Heading, title and the locked-tab panel under the strip.
-  Text* heading = LocalizedLabel(canvas, "ModeType", "crime_category", Place::At(0, -330, 900, 60), 36,
-                                 TextAnchor::MiddleCenter, Palette::textDim);
-  Text* title = Label(canvas, "Difficulty", "", Place::At(0, -400, 900, 90), 64, TextAnchor::MiddleCenter,
-                      Palette::text);
-  Text* achievement = LocalizedLabel(canvas, "AchievementLabel", "achievement_unlocks", Place::At(0, -460, 900, 50),
-                                     30, TextAnchor::MiddleCenter, Palette::textDim);
-
-  GameObject* lockedHolder = Node(canvas, "LockedInfo", Place::At(0, -560, 900, 130));
-  GameObject* locked = Fill(lockedHolder, "Panel");
-  locked->AddComponent<Image>()->color = Palette::bad.WithAlpha(0.25f);
-  Text* condition = FillLabel(locked, "Condition", "", 36, TextAnchor::MiddleCenter, 16);
-  auto* lockedAnim = lockedHolder->AddComponent<Animator>();
-  lockedAnim->AddState("HideInfo", 0.2f);
-  lockedAnim->AddState("ShowInfo", 0.2f);
-  lockedAnim->OnStateEnter("HideInfo", [locked] { locked->SetActive(false); });
-  lockedAnim->OnStateEnter("ShowInfo", [locked] { locked->SetActive(true); });
-  locked->SetActive(false);
-
-  auto start = LocalizedButton(canvas, "StartGame", "start", Place::Bottom(300, 640, 150));
-  auto info = MakeButton(canvas, "TabInfo", "?", {{0.5f, 0}, {400, 315}, {120, 120}, {0.5f, 0}}, Palette::panelLight,
-                         Palette::text, 60);
-
-  // The description of the current tab.
-  GameObject* description = Fill(canvas, "Description");
-  description->AddComponent<Image>()->color = Palette::shade;
-  Image* descriptionBox = Panel(description, "Box", Place::At(0, 0, 920, 1100));
-  Text* descriptionText = Label(descriptionBox->gameObject(), "Text", "", Place::At(0, 60, 820, 900), 38,
-                                TextAnchor::UpperLeft);
-  auto closeDescription = LocalizedButton(descriptionBox->gameObject(), "CloseDescription", "close",
-                                          Place::Bottom(40, 420, 120));
-  OnClick(closeDescription.button, [description] { description->SetActive(false); });
-  description->SetActive(false);
-
-  // The new character's card, shown after a start, with the road into the game.
-  GameObject* cardHolder = Fill(canvas, "Character");
-  cardHolder->AddComponent<Image>()->color = Palette::shade;
-  Profile* card = ProfileCard(cardHolder, "Card", Place::At(0, 140, 960, 800), false);
-  auto* loader = cardHolder->AddComponent<SceneLoader>();
-  loader->delay = Tuning::sceneLoaderDelay;
-  auto play = LocalizedButton(cardHolder, "PlayGame", "play", Place::Bottom(300, 640, 150));
-  OnClick(play.button, [loader] { loader->LoadScene(2); });
-  auto change = LocalizedButton(cardHolder, "ChangeCharacter", "change_character", Place::Bottom(140, 640, 120),
-                                Palette::panelLight, Palette::text, 38);
-  auto* changer = cardHolder->AddComponent<ChangeCharacterController>();
-  OnClick(change.button, [changer] { changer->ShowAdAndSetMode(); });
-  cardHolder->SetActive(false);
+  const StripParts strip = BuildStrip(canvas);
+  const TabInfoParts info = BuildTabInfo(canvas);
+  const DescriptionParts description = BuildDescription(canvas);
+  const CharacterParts character = BuildCharacter(canvas);
 
   auto* select = canvas->AddComponent<SelectManager>();
-  select->profile = card;
-  select->description = description;
-  select->descrText = descriptionText;
-  select->spotLight = lamp;
-  select->lightOn = lampOn;
-  select->lightOff = lampOff;
-  select->LightsDelay = Tuning::lightsDelay;
-  select->Light = beam->gameObject();
-  select->conditionText = condition;
-  select->modeType = heading->gameObject()->GetComponent<LocalizationText>();
-  select->diff = title;
-  select->blockedInfoAnim = lockedAnim;
-  select->button = start.button;
-  select->slider = slider;
+  select->profile = character.card;
+  select->description = description.panel;
+  select->descrText = description.text;
+  select->spotLight = strip.lamp;
+  select->lightOn = strip.lampOn;
+  select->lightOff = strip.lampOff;
+  select->LightsDelay = kStrip.lightsDelay;
+  select->Light = strip.beam->gameObject();
+  select->conditionText = info.condition;
+  select->modeType = info.heading->gameObject()->GetComponent<LocalizationText>();
+  select->diff = info.title;
+  select->blockedInfoAnim = info.lockedNotice;
+  select->button = info.start;
+  select->slider = strip.slider;
   select->soundController = sound;
-  select->achievmentLabel = achievement->gameObject();
-  changer->onReward.Add([select] { select->SetMode(); });
-  OnClick(start.button, [select] { select->SetMode(); });
-  OnClick(info.button, [select] { select->ShowDescription(); });
+  select->achievmentLabel = info.achievement->gameObject();
+  character.changer->onReward.Add([select] { select->SetMode(); });
+  OnClick(info.start, [select] { select->SetMode(); });
+  OnClick(info.info, [select] { select->ShowDescription(); });
 
   BuildSettings(canvas, sound);
   canvas->SetActive(true);

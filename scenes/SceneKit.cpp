@@ -89,7 +89,8 @@ LabeledButton MakeButton(GameObject* parent, std::string name, std::string label
   made.image->color = color;
   made.button = object->AddComponent<Button>();
   made.button->targetGraphic = Ref<Graphic>(made.image);
-  made.label = FillLabel(object, "Label", std::move(label), fontSize, TextAnchor::MiddleCenter, 16, textColor);
+  made.label = FillLabel(object, "Label", std::move(label), fontSize, TextAnchor::MiddleCenter,
+                         Theme::buttonLabelMargin, textColor);
   return made;
 }
 

@@ -32,6 +32,14 @@ struct Palette {
   static constexpr Color shade{0, 0, 0, 0.62f};
 };
 
+// What every widget of a kind shares, wherever a scene places it.
+struct Theme {
+  static constexpr float buttonLabelMargin = 16;  // a button's label inside its face
+  static constexpr float valueBarInset = 4;       // a value bar's fill inside its track
+  static constexpr float starGap = 10;            // between two stars of a star bar
+  static constexpr int stars = 5;
+};
+
 constexpr float kCanvasWidth = 1080;
 constexpr float kCanvasHeight = 1920;
 
