@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the saved game's LZW codec: as a stream, Decompress must answer data or null
-// without touching memory it does not own; as data, Compress then Decompress must give it back unchanged.
-// The streaming forms must answer exactly what the whole forms answer.
+// without touching memory it does not own; as data, Compress must write exactly the stream of the plain
+// encoder (the stored format), and Decompress must give it back unchanged. The streaming forms must answer
+// exactly what the whole forms answer.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "save/LZW.h"
+#include "tests/save/PlainLzw.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
@@ -33,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto stream = LZW::Compress(input);
   if (!stream) std::abort();
+  if (size > 0 && *stream != PlainLzw::Pack(PlainLzw::Encode(input))) {
+    std::fprintf(stderr, "Compress differs from the plain encoder on %zu bytes\n", size);
+    std::abort();
+  }
   streamed.clear();
   if (!LZW::CompressTo(input, append, &streamed) || streamed != *stream) {
     std::fprintf(stderr, "CompressTo differs from Compress\n");

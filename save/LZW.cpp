@@ -61,11 +61,12 @@ struct EncoderTable {
     }
   }
 
-  // The slots a call of `size` bytes uses. Each longer entry follows a code of two bytes or more, so there
-  // are at most size / 2 of them: more than `size` slots keep the table at most half full. A small input
-  // touches only the first few pages of the table, which in a short-lived process costs more than its work.
+  // The slots a call of `size` bytes uses: a small input touches only the first pages of the table, and in
+  // a short-lived process a fresh page costs more than compressing a few kilobytes. Each longer entry
+  // follows a code of two bytes or more, so there are at most size / 2 of them and more slots than that
+  // always leave one free; on text they fill a fifth to a third.
   static int SlotBits(std::size_t size) {
-    const int bits = static_cast<int>(std::bit_width(size));
+    const int bits = static_cast<int>(std::bit_width(size / 2));
     return std::clamp(bits, kMinSlotBits, kMaxSlotBits);
   }
 };

@@ -1,21 +1,23 @@
 // The LZW stream is the stored save that other clients read and write: these tests hold its exact bytes
-// against the worked examples and a plain second encoder, and check that damaged streams are refused.
+// against the worked examples, a plain second encoder (PlainLzw.h) and stored digests, and check that
+// damaged streams are refused.
 #include "save/LZW.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <map>
 #include <random>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "tests/save/PlainLzw.h"
+
 namespace {
 
 using Bytes = LZW::Bytes;
-using Codes = std::vector<std::int32_t>;
+using Codes = PlainLzw::Codes;
 
 Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -49,40 +51,8 @@ Bytes SaveLikeText(int events) {
   return Utf16Le(json);
 }
 
-// A second, deliberately plain encoder of the same format: a map for the dictionary, a bit list for the
-// packing. It shares no code with the codec, so agreeing with it pins the stored bytes.
-Codes PlainCodes(const Bytes& in) {
-  Codes codes;
-  std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> dictionary;
-  std::int32_t next = 256;
-  std::int32_t prefix = in.at(0);
-  for (std::size_t i = 1; i < in.size(); ++i) {
-    const std::int32_t byte = in[i];
-    if (auto found = dictionary.find({prefix, byte}); found != dictionary.end()) {
-      prefix = found->second;
-      continue;
-    }
-    if (next <= 16382) dictionary[{prefix, byte}] = next++;
-    codes.push_back(prefix);
-    prefix = byte;
-  }
-  codes.push_back(prefix);
-  codes.push_back(16383);
-  codes.push_back(0);
-  return codes;
-}
-
-Bytes Pack(const Codes& codes) {
-  std::vector<bool> bits;
-  for (std::int32_t code : codes) {
-    for (int bit = 13; bit >= 0; --bit) bits.push_back(((code >> bit) & 1) != 0);
-  }
-  Bytes out(bits.size() / 8);  // the bits that do not fill a byte are dropped
-  for (std::size_t i = 0; i < out.size() * 8; ++i) {
-    if (bits[i]) out[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
-  }
-  return out;
-}
+Codes PlainCodes(const Bytes& in) { return PlainLzw::Encode(in); }
+Bytes Pack(const Codes& codes) { return PlainLzw::Pack(codes); }
 
 // The length of a stream cut right after the byte that holds the end code's last bit.
 std::size_t LengthThroughEndCode(std::size_t codeCount) { return (14 * (codeCount - 1) - 1) / 8 + 1; }
