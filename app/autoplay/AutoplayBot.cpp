@@ -2,40 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <array>
-#include <string_view>
-
+#include "app/autoplay/ControlChoice.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Selectable.h"
 #include "presentation/TypingSkip.h"
 #include "story/state/DataManager.h"
-
-namespace {
-
-// Controls are recognised by the names the scenes give their objects. Earlier groups win; inside a
-// group the bot picks at random.
-const std::array<std::vector<std::string_view>, 6> kPreferred = {{
-    {"NewLife", "ToMenu"},
-    {"Start", "Play", "OpenGame"},
-    {"Continue", "Prize", "Close", "Ok", "Skip"},
-    {"Variant", "LuckPay", "LuckDecline"},
-    {"Forward"},
-    {"DialogA", "DialogB"},
-}};
-// Never pressed: they leave the game or change settings.
-const std::vector<std::string_view> kAvoided = {"Settings", "Reset", "Language", "Share", "Rate", "Quit",
-                                                "Shop",     "Store", "Ad",       "Leaderboard", "Achievements"};
-
-bool NameHas(const std::string& name, std::string_view part) { return name.find(part) != std::string::npos; }
-
-bool Avoided(const std::string& name) {
-  return std::any_of(kAvoided.begin(), kAvoided.end(), [&](std::string_view part) { return NameHas(name, part); });
-}
-
-}  // namespace
 
 void AutoplayBot::Awake() {
   random_.seed(seed);
@@ -49,7 +22,8 @@ void AutoplayBot::Update() {
   if (Time::time() - lastProgress_ > wedgedAfterSeconds) {
     wedged_ = true;
     std::string last;
-    for (std::size_t i = pressed_.size() > 8 ? pressed_.size() - 8 : 0; i < pressed_.size(); ++i) last += " " + pressed_[i];
+    for (std::size_t i = pressed_.size() > 8 ? pressed_.size() - 8 : 0; i < pressed_.size(); ++i)
+      last += " " + pressed_[i];
     Log::Error("Autoplay: no progress for " + std::to_string(static_cast<int>(wedgedAfterSeconds)) +
                " simulated seconds; last pressed:" + last);
     Application::Quit();
@@ -90,25 +64,13 @@ void AutoplayBot::Press() {
     TypingSkip::Request();
     return;
   }
-  std::vector<const EventSystem::Control*> choice;
-  for (const auto& group : kPreferred) {
-    for (const auto& control : controls) {
-      const std::string& name = control.control->gameObject()->name;
-      if (Avoided(name)) continue;
-      if (std::any_of(group.begin(), group.end(), [&](std::string_view part) { return NameHas(name, part); })) {
-        choice.push_back(&control);
-      }
-    }
-    if (!choice.empty()) break;
-  }
+  ControlChoice::Picks choice = ControlChoice::Preferred(controls);
   if (choice.empty()) {
     // Nothing to answer yet: a text is being typed out, so ask to see it whole as a reader would;
     // now and then look around with another control.
     TypingSkip::Request();
     if (std::uniform_int_distribution<int>(0, 9)(random_) >= 3) return;
-    for (const auto& control : controls) {
-      if (!Avoided(control.control->gameObject()->name)) choice.push_back(&control);
-    }
+    choice = ControlChoice::Allowed(controls);
   }
   if (choice.empty()) return;
   const auto* picked = choice[std::uniform_int_distribution<std::size_t>(0, choice.size() - 1)(random_)];
@@ -135,7 +97,6 @@ std::string AutoplayBot::Summary(const std::vector<std::string>& errors) const {
                             {"rank", s.rank}};
   summary["errors"] = errors;
   summary["simulated_seconds"] = Time::time();
-  summary["wall_seconds"] =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+  summary["wall_seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
   return summary.dump();
 }

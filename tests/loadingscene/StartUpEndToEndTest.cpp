@@ -15,6 +15,7 @@
 #include "save/CloudAuth.h"
 #include "save/DialogManager.h"
 #include "save/FireDatabase.h"
+#include "scenes/ControlNames.h"
 #include "scenes/LoadingScene.h"
 #include "server/ClientAddresses.h"
 #include "server/ReferenceServer.h"
@@ -139,7 +140,7 @@ TEST_F(StartUpEndToEnd, LoadingSceneShowsTheBarTheVersionAndTheNoticeWhenTooOld)
   EXPECT_TRUE(shown->activeSelf());
   auto* bar = canvas->FindChild("LoadingProgress")->GetComponent<Slider>();
   EXPECT_NEAR(bar->value(), 0.90f, 0.011f);
-  auto* version = canvas->FindChild("Version/Label")->GetComponent<Text>();
+  auto* version = canvas->FindChild(ControlName::VERSION)->FindChild("Label")->GetComponent<Text>();
   EXPECT_NE(version->text.find("1.0.9"), std::string::npos);
   ASSERT_NE(DialogManager::Ins(), nullptr);
   EXPECT_FALSE(DialogManager::Ins()->gameObject()->activeSelf()) << "the dialog waits hidden";

@@ -17,6 +17,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "save/SaveManager.h"
+#include "scenes/ControlNames.h"
 #include "scenes/GameScene.h"
 #include "startup/BGSwitch.h"
 #include "startup/LocalizationManager.h"
@@ -80,21 +81,20 @@ class GameSceneFixture : public ScriptedStoryFixture {
     DataManager::state = std::move(state);
     BuildGameScene();
   }
-  static GameObject* Search(GameObject* from, std::string_view name) {
-    if (from->name == name) return from;
-    for (size_t i = 0; i < from->childCount(); ++i) {
-      if (GameObject* found = Search(from->GetChild(i), name)) return found;
-    }
-    return nullptr;
-  }
-  // Any object of the scene by name, switched on or not.
-  static GameObject* Object(std::string_view name) {
+  // Any object of the scene by its whole name, switched on or not; with a type, that object's component.
+  template <class T = GameObject>
+  static T* Object(std::string_view name) {
     GameObject* root = GameObject::Find("GameCanvas");
-    return root ? Search(root, name) : nullptr;
+    return root ? root->FindDescendant<T>(name) : nullptr;
+  }
+  // The same below the object named `under`.
+  template <class T = GameObject>
+  static T* ObjectUnder(std::string_view under, std::string_view name) {
+    GameObject* holder = Object(under);
+    return holder ? holder->FindDescendant<T>(name) : nullptr;
   }
   static std::string TextOf(std::string_view objectName, std::string_view under = {}) {
-    GameObject* at = under.empty() ? Object(objectName) : Search(Object(under), objectName);
-    auto* text = at ? at->GetComponent<::Text>() : nullptr;
+    auto* text = under.empty() ? Object<::Text>(objectName) : ObjectUnder<::Text>(under, objectName);
     return text ? text->text : "<no text " + std::string(objectName) + ">";
   }
   static bool Shown(std::string_view name) {
@@ -108,32 +108,28 @@ class GameSceneFixture : public ScriptedStoryFixture {
     for (const auto& control : EventSystem::VisibleControls()) names.push_back(control.control->gameObject()->name);
     return names;
   }
-  static bool Reachable(const std::string& name) {
-    for (const auto& control : EventSystem::VisibleControls()) {
-      if (control.control->gameObject()->name == name) return true;
-    }
-    return false;
+  static bool Reachable(std::string_view name) { return EventSystem::FindVisibleControl(name).has_value(); }
+  // Taps the middle of the control when it is within reach.
+  static bool TapIfReachable(std::string_view name) {
+    const auto control = EventSystem::FindVisibleControl(name);
+    if (control) EventSystem::Tap(control->rect.center());
+    return control.has_value();
   }
   bool WaitFor(const std::function<bool()>& done, double seconds = 15) { return engine.RunUntil(done, seconds); }
-  bool WaitForControl(const std::string& name, double seconds = 15) {
+  bool WaitForControl(std::string_view name, double seconds = 15) {
     return WaitFor([&] { return Reachable(name); }, seconds);
   }
   // Taps the middle of the control, as a player would.
-  ::testing::AssertionResult Press(const std::string& name, double seconds = 15) {
+  ::testing::AssertionResult Press(std::string_view name, double seconds = 15) {
     if (!WaitForControl(name, seconds)) {
       std::string seen;
       for (const auto& control : Controls()) seen += " " + control;
       return ::testing::AssertionFailure() << name << " never came within reach; reachable:" << seen;
     }
-    for (const auto& control : EventSystem::VisibleControls()) {
-      if (control.control->gameObject()->name == name) {
-        EventSystem::Tap(control.rect.center());
-        return ::testing::AssertionSuccess();
-      }
-    }
+    if (TapIfReachable(name)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name << " went away";
   }
-  bool PanelBack() { return WaitForControl("Forward"); }
+  bool PanelBack() { return WaitForControl(ControlName::FORWARD); }
 
  private:
 };

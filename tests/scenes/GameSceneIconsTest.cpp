@@ -17,18 +17,16 @@ class GameSceneIconsTest : public GameSceneFixture {
     services.resources().AddTexture("Icons/" + name, std::move(texture));
   }
   static const Sprite* SpriteOf(std::string_view objectName, std::string_view under) {
-    GameObject* holder = Object(under);
-    GameObject* at = holder ? Search(holder, objectName) : nullptr;
-    auto* image = at ? at->GetComponent<Image>() : nullptr;
+    auto* image = ObjectUnder<Image>(under, objectName);
     return image ? image->sprite.get() : nullptr;
   }
   // Plays one turn whose outcome makes `changes`, up to the results window.
   void PlayToResults(std::vector<StoryChange> changes) {
     ServeMove(DataManager::state, EventWith({Variant(5, "v_talk")}));
-    ASSERT_TRUE(Press("Forward"));
+    ASSERT_TRUE(Press(ControlName::FORWARD));
     ServeSelect(5, Answer(After(DataManager::state), Outcome(std::move(changes))));
-    ASSERT_TRUE(Press("Variant1"));
-    ASSERT_TRUE(Press("ConsequencesContinue"));
+    ASSERT_TRUE(Press(ControlName::VARIANTS[0]));
+    ASSERT_TRUE(Press(ControlName::CONSEQUENCES_CONTINUE));
     ASSERT_TRUE(WaitFor([] { return Shown("ResultsWindow"); }));
     RunFor(0.1);
   }
@@ -37,9 +35,7 @@ class GameSceneIconsTest : public GameSceneFixture {
     ASSERT_TRUE(WaitFor(
         [] {
           if (!Shown("ResultsWindow")) return true;
-          for (const auto& control : EventSystem::VisibleControls()) {
-            if (control.control->gameObject()->name == "ResultsContinue") EventSystem::Tap(control.rect.center());
-          }
+          TapIfReachable(ControlName::RESULTS_CONTINUE);
           return false;
         },
         30));
@@ -88,7 +84,7 @@ TEST_F(GameSceneIconsTest, SkillRowsShowThePictureOfTheSkillThatChanged) {
   const Sprite* amount = SpriteOf("Icon", "SkillUpRow");
   ASSERT_TRUE(amount && amount->texture);
   EXPECT_EQ(amount->texture->width, 42) << "the window's own icon tells half a point";
-  GameObject* badge = Search(Object("SkillUpRow"), "SkillBadge");
+  GameObject* badge = ObjectUnder("SkillUpRow", "SkillBadge");
   ASSERT_TRUE(badge);
   EXPECT_TRUE(badge->activeSelf());
   const Sprite* which = SpriteOf("SkillBadge", "SkillUpRow");

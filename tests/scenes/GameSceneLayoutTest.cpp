@@ -13,11 +13,9 @@ constexpr float kMinTap = 100;  // canvas units, about a fingertip on a phone
 
 class GameSceneLayoutTest : public GameSceneFixture {
  protected:
-  static Rect RectOf(const std::string& name) {
-    for (const auto& control : EventSystem::VisibleControls(true)) {
-      if (control.control->gameObject()->name == name) return control.rect;
-    }
-    return {};
+  static Rect RectOf(std::string_view name) {
+    const auto control = EventSystem::FindVisibleControl(name, true);
+    return control ? control->rect : Rect{};
   }
   // Every reachable control on the canvas, big enough, overlapping no other.
   static void ExpectTidy(const std::string& stage) {
@@ -56,16 +54,16 @@ TEST_F(GameSceneLayoutTest, EveryStageOfATurnLaysItsControlsOutTidily) {
   Open(state);
   ASSERT_TRUE(PanelBack());
   ExpectTidy("status panel");
-  ASSERT_TRUE(Press("QuestsOpen"));
-  ASSERT_TRUE(WaitForControl("CloseQuests"));
+  ASSERT_TRUE(Press(ControlName::QUESTS_OPEN));
+  ASSERT_TRUE(WaitForControl(ControlName::CLOSE_QUESTS));
   ExpectTidy("quest list");
-  EXPECT_FALSE(Reachable("Forward")) << "the quest list covers the panel";
-  ASSERT_TRUE(Press("CloseQuests"));
+  EXPECT_FALSE(Reachable(ControlName::FORWARD)) << "the quest list covers the panel";
+  ASSERT_TRUE(Press(ControlName::CLOSE_QUESTS));
   ASSERT_TRUE(PanelBack());
-  ASSERT_TRUE(Press("CharacterFile"));
-  ASSERT_TRUE(WaitForControl("CloseFile"));
+  ASSERT_TRUE(Press(ControlName::CHARACTER_FILE));
+  ASSERT_TRUE(WaitForControl(ControlName::CLOSE_FILE));
   ExpectTidy("character file");
-  ASSERT_TRUE(Press("CloseFile"));
+  ASSERT_TRUE(Press(ControlName::CLOSE_FILE));
   ASSERT_TRUE(PanelBack());
 
   StoryVariant priced = Variant(5, "v_long");
@@ -75,39 +73,38 @@ TEST_F(GameSceneLayoutTest, EveryStageOfATurnLaysItsControlsOutTidily) {
   locked.conditions = std::vector<EventCondition>{EventCondition{"weapon", {}, ">", "0"}};
   ServeMove(DataManager::state,
             EventWith({priced, Variant(6, "v_fight"), Variant(7, "v_bribe"), Variant(8, "v_talk"), locked}));
-  ASSERT_TRUE(Press("Forward"));
+  ASSERT_TRUE(Press(ControlName::FORWARD));
   ASSERT_TRUE(WaitFor([] { return Shown("Locked1"); }));
   RunFor(1);
   ExpectTidy("five entries");
-  const Rect longer = RectOf("Variant1");
-  const Rect shorter = RectOf("Variant2");
+  const Rect longer = RectOf(ControlName::VARIANTS[0]);
+  const Rect shorter = RectOf(ControlName::VARIANTS[1]);
   EXPECT_GT(longer.height, shorter.height) << "a long variant text makes its button taller";
   EXPECT_EQ(longer.width, shorter.width);
-  const Rect text = Object("TextPanel")->GetComponent<RectTransform>()->WorldRect();
+  const Rect text = Object<RectTransform>("TextPanel")->WorldRect();
   EXPECT_GT(text.y, longer.y + longer.height) << "the entries stay below the story text";
-  EXPECT_GT(longer.y, Object("Locked1")->GetComponent<RectTransform>()->WorldRect().y)
-      << "the locked entry comes after the buttons";
+  EXPECT_GT(longer.y, Object<RectTransform>("Locked1")->WorldRect().y) << "the locked entry comes after the buttons";
 
   State after = After(DataManager::state);
   after.rank = 310;
   ServeSelect(5, Answer(after, Outcome({StoryChange{"money", {}, "+=", "30"}, StoryChange{"karma", {}, "-=", "2"},
                                         StoryChange{"rank", {}, "+=", "60"}})));
-  ASSERT_TRUE(Press("Variant1"));
-  ASSERT_TRUE(WaitForControl("LuckPay"));
+  ASSERT_TRUE(Press(ControlName::VARIANTS[0]));
+  ASSERT_TRUE(WaitForControl(ControlName::LUCK_PAY));
   ExpectTidy("luck boost with stats");
-  ASSERT_TRUE(Press("LuckDecline"));
-  ASSERT_TRUE(WaitForControl("ConsequencesContinue"));
+  ASSERT_TRUE(Press(ControlName::LUCK_DECLINE));
+  ASSERT_TRUE(WaitForControl(ControlName::CONSEQUENCES_CONTINUE));
   ExpectTidy("consequences");
-  ASSERT_TRUE(Press("ConsequencesContinue"));
-  ASSERT_TRUE(WaitForControl("ResultsContinue"));
+  ASSERT_TRUE(Press(ControlName::CONSEQUENCES_CONTINUE));
+  ASSERT_TRUE(WaitForControl(ControlName::RESULTS_CONTINUE));
   ExpectTidy("results page");
-  const Rect money = Object("MoneyRow")->GetComponent<RectTransform>()->WorldRect();
-  const Rect karma = Object("KarmaRow")->GetComponent<RectTransform>()->WorldRect();
+  const Rect money = Object<RectTransform>("MoneyRow")->WorldRect();
+  const Rect karma = Object<RectTransform>("KarmaRow")->WorldRect();
   EXPECT_GT(money.y, karma.y) << "rows read from the top";
   EXPECT_FALSE(money.Intersection(karma).height > 0);
-  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
   ASSERT_TRUE(WaitFor([] { return Shown("RankWindow"); }));
-  ASSERT_TRUE(WaitForControl("ResultsContinue"));
+  ASSERT_TRUE(WaitForControl(ControlName::RESULTS_CONTINUE));
   ExpectTidy("rank sub-window");
 }
 

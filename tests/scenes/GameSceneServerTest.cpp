@@ -3,10 +3,10 @@
 // player would until the end page.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <random>
 
+#include "app/autoplay/ControlChoice.h"
 #include "platform/engine/Engine.h"
 #include "platform/http/CurlHttp.h"
 #include "platform/services/ContentResources.h"
@@ -65,23 +65,10 @@ TEST_F(GameSceneServerTest, PlaysAWholeLiteSentenceFromTheFirstEventToTheEndPage
   EXPECT_EQ(DataManager::state.crime->category.value_or(""), "lite");
 
   BuildGameScene();
-  ASSERT_TRUE(WaitForControl("Variant1", 60)) << "a character without events gets the first one at once";
+  ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0], 60)) << "a character without events gets the first one at once";
 
-  // The headless bot's rules: controls recognised by name, earlier groups first, a random pick inside
-  // a group, any other control when none is recognised, never one that leaves the game.
-  const std::vector<std::vector<std::string>> preferred = {
-      {"NewLife", "ToMenu"},
-      {"Start", "Play", "OpenGame"},
-      {"Continue", "Prize", "Close", "Ok", "Skip"},
-      {"Variant", "LuckPay", "LuckDecline"},
-      {"Forward"},
-  };
-  const std::vector<std::string> avoided = {"Settings", "Reset", "Language", "Share",       "Rate",        "Quit",
-                                            "Shop",     "Store", "Ad",       "Leaderboard", "Achievements"};
-  const auto has = [](const std::string& name, const std::vector<std::string>& parts) {
-    return std::any_of(parts.begin(), parts.end(),
-                       [&](const std::string& part) { return name.find(part) != std::string::npos; });
-  };
+  // The headless player's rules: controls known by their whole names, earlier groups first, a random
+  // pick inside a group, any other control when none is known, never one that leaves the game.
   std::mt19937 random(11);
   std::int32_t lastStep = DataManager::newState.step;
   int turns = 0;
@@ -97,22 +84,11 @@ TEST_F(GameSceneServerTest, PlaysAWholeLiteSentenceFromTheFirstEventToTheEndPage
         if (Time::time() < nextThink) return false;
         nextThink = Time::time() + 0.3;
         const auto controls = EventSystem::VisibleControls();
-        std::vector<const EventSystem::Control*> choice;
-        for (const auto& group : preferred) {
-          for (const auto& control : controls) {
-            const std::string& name = control.control->gameObject()->name;
-            if (!has(name, avoided) && has(name, group)) choice.push_back(&control);
-          }
-          if (!choice.empty()) break;
-        }
-        if (choice.empty()) {
-          for (const auto& control : controls) {
-            if (!has(control.control->gameObject()->name, avoided)) choice.push_back(&control);
-          }
-        }
+        ControlChoice::Picks choice = ControlChoice::Preferred(controls);
+        if (choice.empty()) choice = ControlChoice::Allowed(controls);
         if (choice.empty()) return false;
         const auto* picked = choice[std::uniform_int_distribution<size_t>(0, choice.size() - 1)(random)];
-        if (picked->control->gameObject()->name == "NewLife") return true;
+        if (picked->control->gameObject()->name == ControlName::NEW_LIFE) return true;
         EventSystem::Tap(picked->rect.center());
         ++presses;
         return false;
@@ -131,7 +107,7 @@ TEST_F(GameSceneServerTest, PlaysAWholeLiteSentenceFromTheFirstEventToTheEndPage
   EXPECT_NE(TextOf("Info", "FinalPage"), FinalPageController::PLACEHOLDER) << "the summary was built";
   EXPECT_EQ(TextOf("Status", "FinalPage"), LocalizationManager::Localize(state.status.value_or("")));
   EXPECT_TRUE(Sent(state.status == "dead" ? "Game_End_Die" : "Game_End_Free"));
-  EXPECT_TRUE(Reachable("NewLife"));
+  EXPECT_TRUE(Reachable(ControlName::NEW_LIFE));
   EXPECT_EQ(log->Count(LogLevel::Error), 0u)
       << (log->Texts(LogLevel::Error).empty() ? "" : log->Texts(LogLevel::Error)[0]);
 }

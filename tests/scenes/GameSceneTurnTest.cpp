@@ -13,35 +13,29 @@ class GameSceneTurnTest : public GameSceneFixture {
   // Forward, and the variants on screen.
   void StartTurn(const Event& event, State state = DataManager::state) {
     ServeMove(state, event);
-    ASSERT_TRUE(Press("Forward"));
-    ASSERT_TRUE(WaitForControl("Variant1"));
+    ASSERT_TRUE(Press(ControlName::FORWARD));
+    ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0]));
   }
   // The consequences typed out and continued.
-  void PassConsequences() { ASSERT_TRUE(Press("ConsequencesContinue")); }
+  void PassConsequences() { ASSERT_TRUE(Press(ControlName::CONSEQUENCES_CONTINUE)); }
   // A turn of one variant that answers `answer`, up to the consequences' continue.
   void PlayTo(const SelectVariantData& answer, std::vector<StoryVariant> variants = {Variant(5, "v_talk")}) {
     const std::int32_t id = variants.front().id;
     ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith(std::move(variants))));
     ServeSelect(id, answer);
-    ASSERT_TRUE(Press("Variant1"));
+    ASSERT_TRUE(Press(ControlName::VARIANTS[0]));
     ASSERT_NO_FATAL_FAILURE(PassConsequences());
   }
   // Presses continue on the results and its sub-windows until the results have closed.
   void FinishResults() {
     ASSERT_TRUE(WaitFor([] { return Shown("ResultsWindow"); }));
     ASSERT_TRUE(WaitFor(
-        [this] {
+        [] {
           if (!Shown("ResultsWindow")) return true;
-          if (Reachable("ResultsContinue")) EventSystem::Tap(ControlCenter("ResultsContinue"));
+          TapIfReachable(ControlName::RESULTS_CONTINUE);
           return false;
         },
         30));
-  }
-  static Vector2 ControlCenter(const std::string& name) {
-    for (const auto& control : EventSystem::VisibleControls()) {
-      if (control.control->gameObject()->name == name) return control.rect.center();
-    }
-    return {-1, -1};
   }
 };
 
@@ -54,22 +48,22 @@ TEST_F(GameSceneTurnTest, APlainTurnFromForwardThroughEveryWindowBackToThePanel)
   EXPECT_EQ(TextOf("Value", "MoneyCounter"), "100");
 
   ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({Variant(5, "v_talk"), Variant(6, "v_fight")})));
-  EXPECT_FALSE(Reachable("Forward")) << "the status panel is away while the turn runs";
+  EXPECT_FALSE(Reachable(ControlName::FORWARD)) << "the status panel is away while the turn runs";
   EXPECT_EQ(TextOf("Text", "VariantWindow"), "The guard looks at you.");
-  EXPECT_EQ(TextOf("Label", "Variant2"), "Fight");
-  EXPECT_FALSE(Shown("Variant3")) << "only as many buttons as variants";
-  ASSERT_TRUE(WaitForControl("Variant2"));
+  EXPECT_EQ(TextOf("Label", ControlName::VARIANTS[1]), "Fight");
+  EXPECT_FALSE(Shown(ControlName::VARIANTS[2])) << "only as many buttons as variants";
+  ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[1]));
   const auto controls = Controls();
   ASSERT_GE(controls.size(), 2u);
-  EXPECT_EQ(controls[0], "Variant1") << "the buttons read top to bottom in the variants' order";
+  EXPECT_EQ(controls[0], ControlName::VARIANTS[0]) << "the buttons read top to bottom in the variants' order";
 
   State after = After(DataManager::state);
   after.money = 130;
   after.karma = 12;
   ServeSelect(6, Answer(after, Outcome({StoryChange{"money", {}, "+=", "30"}})));
-  ASSERT_TRUE(Press("Variant2"));
+  ASSERT_TRUE(Press(ControlName::VARIANTS[1]));
   EXPECT_EQ(DataManager::selected.id, 6);
-  ASSERT_TRUE(WaitForControl("ConsequencesContinue"));
+  ASSERT_TRUE(WaitForControl(ControlName::CONSEQUENCES_CONTINUE));
   EXPECT_EQ(SentTo(SelectUrl(6)), 1);
   EXPECT_FALSE(Shown("VariantWindow")) << "the variant window closed at the end of its closing animation";
   EXPECT_EQ(TextOf("Text", "ConsequencesWindow"), "You got away.");
@@ -78,7 +72,7 @@ TEST_F(GameSceneTurnTest, APlainTurnFromForwardThroughEveryWindowBackToThePanel)
   ASSERT_NO_FATAL_FAILURE(PassConsequences());
   ASSERT_TRUE(WaitFor([] { return Shown("ResultsWindow"); }));
   EXPECT_EQ(DataManager::state.money, 130);
-  ASSERT_TRUE(WaitForControl("ResultsContinue")) << "the continue control comes after the rows";
+  ASSERT_TRUE(WaitForControl(ControlName::RESULTS_CONTINUE)) << "the continue control comes after the rows";
   EXPECT_TRUE(Shown("MoneyRow"));
   EXPECT_EQ(TextOf("Value", "MoneyRow"), "+30");
   EXPECT_TRUE(Shown("TermRow")) << "the story line ended: the term left is shown";
@@ -86,7 +80,7 @@ TEST_F(GameSceneTurnTest, APlainTurnFromForwardThroughEveryWindowBackToThePanel)
   EXPECT_FALSE(Shown("KarmaRow")) << "a row only for what changed";
   EXPECT_FALSE(Shown("ConsequencesWindow"));
 
-  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
   ASSERT_TRUE(PanelBack());
   EXPECT_FALSE(Shown("ResultsWindow"));
   EXPECT_EQ(TextOf("Value", "MoneyCounter"), "130") << "the counters follow the answer after the results";
@@ -125,28 +119,28 @@ TEST_P(KarmaPriceTest, TheLuckWindowSendsTheChoiceItselfAndClosesOnTheAnswer) {
   ServeSelect(7, answer, true);
   ServeSelect(7, answer, false);
 
-  ASSERT_TRUE(Press("Variant1"));
-  ASSERT_TRUE(WaitForControl("LuckPay"));
+  ASSERT_TRUE(Press(ControlName::VARIANTS[0]));
+  ASSERT_TRUE(WaitForControl(ControlName::LUCK_PAY));
   EXPECT_TRUE(Shown("LuckWindow"));
   EXPECT_FALSE(Shown("LuckStatsWindow")) << "a variant without a figure takes the plain window";
   EXPECT_EQ(TextOf("Cost", "LuckWindow"), "5");
   EXPECT_EQ(SelectsSent(), 0) << "the turn controller leaves the sending to the luck window";
 
   if (c.tooLittle) {
-    ASSERT_TRUE(Press("LuckPay"));
-    ASSERT_TRUE(WaitForControl("CloseIAP"));
+    ASSERT_TRUE(Press(ControlName::LUCK_PAY));
+    ASSERT_TRUE(WaitForControl(ControlName::CLOSE_IAP));
     EXPECT_TRUE(Shown("KarmaTab")) << "the purchase panel opens on its karma tab";
     EXPECT_FALSE(Shown("MoneyTab"));
     EXPECT_EQ(SelectsSent(), 0);
     EXPECT_EQ(DataManager::Karma(), c.karma);
-    ASSERT_TRUE(Press("CloseIAP"));
+    ASSERT_TRUE(Press(ControlName::CLOSE_IAP));
     ASSERT_TRUE(WaitFor([] { return !Shown("IAP"); }));
   }
   ASSERT_TRUE(Press(c.press));
   if (c.useKarma) {
     EXPECT_EQ(DataManager::Karma(), c.karma - 5) << "the price is taken at once";
   }
-  ASSERT_TRUE(WaitForControl("ConsequencesContinue"));
+  ASSERT_TRUE(WaitForControl(ControlName::CONSEQUENCES_CONTINUE));
   EXPECT_EQ(SentTo(SelectUrl(7, true)), c.useKarma ? 1 : 0);
   EXPECT_EQ(SentTo(SelectUrl(7, false)), c.useKarma ? 0 : 1);
   EXPECT_FALSE(Shown("LuckWindow")) << "the answer closed the window";
@@ -154,10 +148,10 @@ TEST_P(KarmaPriceTest, TheLuckWindowSendsTheChoiceItselfAndClosesOnTheAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KarmaPriceTest,
-                         ::testing::Values(LuckCase{"Paid", 10, "LuckPay", true, false},
-                                           LuckCase{"PaidWithExactlyThePrice", 5, "LuckPay", true, false},
-                                           LuckCase{"Declined", 10, "LuckDecline", false, false},
-                                           LuckCase{"NotEnoughKarma", 4, "LuckDecline", false, true}),
+                         ::testing::Values(LuckCase{"Paid", 10, ControlName::LUCK_PAY, true, false},
+                                           LuckCase{"PaidWithExactlyThePrice", 5, ControlName::LUCK_PAY, true, false},
+                                           LuckCase{"Declined", 10, ControlName::LUCK_DECLINE, false, false},
+                                           LuckCase{"NotEnoughKarma", 4, ControlName::LUCK_DECLINE, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameSceneTurnTest, AVariantOnAFigureShowsTheFigureAndTheChanceAsStars) {
@@ -169,12 +163,12 @@ TEST_F(GameSceneTurnTest, AVariantOnAFigureShowsTheFigureAndTheChanceAsStars) {
   priced.karmaCost = 2;
   priced.depStat = "strength";
   ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({priced})));
-  ASSERT_TRUE(Press("Variant1"));
-  ASSERT_TRUE(WaitForControl("LuckDecline"));
+  ASSERT_TRUE(Press(ControlName::VARIANTS[0]));
+  ASSERT_TRUE(WaitForControl(ControlName::LUCK_DECLINE));
   EXPECT_TRUE(Shown("LuckStatsWindow"));
   EXPECT_EQ(TextOf("StatLabel"), "Strength");
-  auto* stat = Object("StatBar")->GetComponent<StarsSlider>();
-  auto* chance = Object("ChanceBar")->GetComponent<StarsSlider>();
+  auto* stat = Object<StarsSlider>("StatBar");
+  auto* chance = Object<StarsSlider>("ChanceBar");
   EXPECT_FLOAT_EQ(stat->Value(), 0.5f);
   EXPECT_FLOAT_EQ(chance->Value(), 0.5f);
 }
@@ -185,19 +179,19 @@ TEST_F(GameSceneTurnTest, AVariantDearerThanTheMoneyOpensThePurchasePanelAndChoo
   StoryVariant dear = Variant(9, "v_bribe");
   dear.variantCost = 150;
   ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({dear, Variant(5, "v_talk")})));
-  ASSERT_TRUE(WaitForControl("Variant2"));
-  ASSERT_TRUE(Press("Variant1"));
-  ASSERT_TRUE(WaitForControl("CloseIAP"));
+  ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[1]));
+  ASSERT_TRUE(Press(ControlName::VARIANTS[0]));
+  ASSERT_TRUE(WaitForControl(ControlName::CLOSE_IAP));
   EXPECT_TRUE(Shown("MoneyTab")) << "the purchase panel opens on its money tab";
   EXPECT_EQ(DataManager::selected.id, 0);
-  EXPECT_FALSE(Reachable("Variant2")) << "the panel covers the window";
-  ASSERT_TRUE(Press("CloseIAP"));
-  ASSERT_TRUE(WaitForControl("Variant1")) << "the choice stays open";
+  EXPECT_FALSE(Reachable(ControlName::VARIANTS[1])) << "the panel covers the window";
+  ASSERT_TRUE(Press(ControlName::CLOSE_IAP));
+  ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0])) << "the choice stays open";
   EXPECT_EQ(SelectsSent(), 0);
 
   ServeSelect(5, Answer(After(DataManager::state), Outcome({StoryChange{"karma", {}, "+=", "1"}})));
-  ASSERT_TRUE(Press("Variant2"));
-  ASSERT_TRUE(WaitForControl("ConsequencesContinue"));
+  ASSERT_TRUE(Press(ControlName::VARIANTS[1]));
+  ASSERT_TRUE(WaitForControl(ControlName::CONSEQUENCES_CONTINUE));
   EXPECT_EQ(SentTo(SelectUrl(5)), 1);
 }
 
@@ -211,11 +205,11 @@ TEST_F(GameSceneTurnTest, AQuietAnswerWithAChainedEventSkipsTheResultsAndAsksFor
   next.descriptionCode = "ev_next";
   ServeMove(chained, next);
   ASSERT_TRUE(WaitFor([this] { return SentTo(kMove) == 2; }));
-  ASSERT_TRUE(WaitForControl("Variant1"));
+  ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0]));
   EXPECT_EQ(TextOf("Text", "VariantWindow"), "Another morning.");
   EXPECT_FALSE(Sent("Results_Showed"));
   EXPECT_FALSE(Sent("Results_Closed")) << "no results window at all";
-  EXPECT_FALSE(Reachable("Forward"));
+  EXPECT_FALSE(Reachable(ControlName::FORWARD));
   EXPECT_FALSE(LetterController::lastEvents) << "a chained answer adds nothing to the letter";
 }
 
@@ -227,9 +221,9 @@ TEST_F(GameSceneTurnTest, AClosedLocationGoesOnToTheNextEventRightAfterTheResult
   ASSERT_NO_FATAL_FAILURE(PlayTo(Answer(locked, Outcome({StoryChange{"money", {}, "-=", "10"}}))));
   ServeMove(locked, EventWith({Variant(12, "v_talk")}, 31));
   ASSERT_NO_FATAL_FAILURE(FinishResults());
-  ASSERT_TRUE(WaitForControl("Variant1"));
+  ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0]));
   EXPECT_EQ(SentTo(kMove), 2) << "the next event was asked for without the forward button";
-  EXPECT_EQ(Object("Background")->GetComponent<BGSwitch>()->current.value_or(""), "isolation");
+  EXPECT_EQ(Object<BGSwitch>("Background")->current.value_or(""), "isolation");
 }
 
 struct ExplanationCase {
@@ -250,11 +244,11 @@ TEST_P(ExplanationTest, ShowsOncePerInstallation) {
   const auto answer = Answer(after, Outcome({StoryChange{"money", {}, "+=", "1"}}));
   ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
   ASSERT_NO_FATAL_FAILURE(FinishResults());
-  ASSERT_TRUE(WaitForControl("CloseDescription"));
+  ASSERT_TRUE(WaitForControl(ControlName::CLOSE_DESCRIPTION));
   EXPECT_EQ(TextOf("Text", "DescriptionPanel"), c.text);
   EXPECT_EQ(services.prefs().GetInt(c.preference, 0), 1);
-  EXPECT_FALSE(Reachable("Forward"));
-  ASSERT_TRUE(Press("CloseDescription"));
+  EXPECT_FALSE(Reachable(ControlName::FORWARD));
+  ASSERT_TRUE(Press(ControlName::CLOSE_DESCRIPTION));
   ASSERT_TRUE(PanelBack()) << "closing the explanation lets the turn go on";
   EXPECT_FALSE(Shown("DescriptionPanel"));
 
@@ -283,9 +277,9 @@ TEST_F(GameSceneTurnTest, TheBirthdayAlertShowsOnceAndTheNextCloseOpensThePanel)
   after.termCounter = 23;  // 23 + 1 = 24 months: a birthday
   ASSERT_NO_FATAL_FAILURE(PlayTo(Answer(after, Outcome({StoryChange{"money", {}, "+=", "1"}}))));
   ASSERT_NO_FATAL_FAILURE(FinishResults());
-  ASSERT_TRUE(WaitForControl("CloseDescription"));
+  ASSERT_TRUE(WaitForControl(ControlName::CLOSE_DESCRIPTION));
   EXPECT_EQ(TextOf("Text", "DescriptionPanel"), "Happy birthday");
-  ASSERT_TRUE(Press("CloseDescription"));
+  ASSERT_TRUE(Press(ControlName::CLOSE_DESCRIPTION));
   ASSERT_TRUE(PanelBack()) << "the alert is not shown twice in a row";
   EXPECT_FALSE(Shown("DescriptionPanel"));
 }
@@ -304,12 +298,12 @@ TEST_F(GameSceneTurnTest, SubWindowsComeInOrderRankTitleNicknameCellmate) {
       Answer(after, Outcome({StoryChange{"rank", {}, "=", "230"}, StoryChange{"nickName", {}, "=", "nick_rat"}}));
   answer.newCellmate = true;
   ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
-  ASSERT_TRUE(WaitForControl("ResultsContinue"));
+  ASSERT_TRUE(WaitForControl(ControlName::RESULTS_CONTINUE));
   EXPECT_EQ(TextOf("Value", "RankRow"), "+50");
 
   std::vector<std::string> seen;
   for (const char* window : {"RankWindow", "NicknameWindow", "CellmateWindow"}) {
-    ASSERT_TRUE(Press("ResultsContinue"));
+    ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
     ASSERT_TRUE(WaitFor([window] { return Shown(window); })) << window;
     seen.push_back(window);
     EXPECT_FALSE(Shown("ResultsPage")) << "the page goes when the sub-windows start";
@@ -317,7 +311,7 @@ TEST_F(GameSceneTurnTest, SubWindowsComeInOrderRankTitleNicknameCellmate) {
   EXPECT_EQ(TextOf("Name", "RankWindow"), "Man");
   EXPECT_EQ(TextOf("Name", "NicknameWindow"), "Your nickname\nRAT");
   EXPECT_EQ(TextOf("Name", "CellmateWindow"), "Petrov free");
-  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
   ASSERT_TRUE(PanelBack());
   EXPECT_TRUE(Object("ResultsPage")->activeSelf()) << "the page is back for the next turn";
 }
@@ -343,21 +337,21 @@ TEST_F(GameSceneTurnTest, TwoCompletedQuestsAreAnnouncedOneAfterTheOther) {
   ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
 
   ASSERT_TRUE(WaitFor([] { return Shown("ResultsWindow"); }));
-  ASSERT_TRUE(Press("ResultsContinue")) << "the page shows the term left first";
-  ASSERT_TRUE(WaitForControl("Prize"));
+  ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE)) << "the page shows the term left first";
+  ASSERT_TRUE(WaitForControl(ControlName::PRIZE));
   EXPECT_EQ(TextOf("Name", "QuestWindow"), "Sweep the yard");
   EXPECT_EQ(TextOf("PrizeAmount"), "20");
-  EXPECT_FALSE(Reachable("ResultsContinue")) << "the prize comes first";
-  ASSERT_TRUE(Press("Prize"));
+  EXPECT_FALSE(Reachable(ControlName::RESULTS_CONTINUE)) << "the prize comes first";
+  ASSERT_TRUE(Press(ControlName::PRIZE));
   EXPECT_EQ(TextOf("Value", "MoneyCounter"), "120") << "the prize shows on the counter";
-  EXPECT_FALSE(Reachable("Prize")) << "one prize per quest";
+  EXPECT_FALSE(Reachable(ControlName::PRIZE)) << "one prize per quest";
 
-  ASSERT_TRUE(Press("ResultsContinue"));
-  ASSERT_TRUE(WaitFor([] { return TextOf("Name", "QuestWindow") == "Write home" && Reachable("Prize"); }));
+  ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
+  ASSERT_TRUE(WaitFor([] { return TextOf("Name", "QuestWindow") == "Write home" && Reachable(ControlName::PRIZE); }));
   EXPECT_EQ(TextOf("PrizeAmount"), "3");
-  ASSERT_TRUE(Press("Prize"));
+  ASSERT_TRUE(Press(ControlName::PRIZE));
   EXPECT_EQ(TextOf("Value", "KarmaCounter"), "13");
-  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
   ASSERT_TRUE(PanelBack());
 }
 
@@ -373,14 +367,14 @@ TEST_F(GameSceneTurnTest, AQuestWithNothingToListSkipsThePageAndGoesOnWithTheCha
   broom.prize = 2;
   answer.complitedQuests = std::vector<Quest>{broom};
   ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
-  ASSERT_TRUE(WaitForControl("Prize")) << "no row to show: the quest comes at once";
+  ASSERT_TRUE(WaitForControl(ControlName::PRIZE)) << "no row to show: the quest comes at once";
   EXPECT_FALSE(Shown("TermRow")) << "the story line goes on: no term row";
   EXPECT_FALSE(Sent("Results_Showed")) << "the page was never shown";
   ServeMove(chained, EventWith({Variant(12, "v_talk")}, 42));
-  ASSERT_TRUE(Press("Prize"));
-  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(Press(ControlName::PRIZE));
+  ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
   ASSERT_TRUE(WaitFor([this] { return SentTo(kMove) == 2; })) << "the chained event follows the results";
-  ASSERT_TRUE(WaitForControl("Variant1"));
+  ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0]));
   EXPECT_TRUE(Sent("Results_Closed"));
 }
 
@@ -403,15 +397,15 @@ TEST_F(GameSceneTurnTest, AnEndlessNewYearAndANewRecord) {
   reward.nameCode = "it_cake";
   answer.yearlyRewardItems = std::vector<Item>{reward};
   ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
-  ASSERT_TRUE(Press("ResultsContinue"));
-  ASSERT_TRUE(WaitForControl("NewYearContinue"));
+  ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
+  ASSERT_TRUE(WaitForControl(ControlName::NEW_YEAR_CONTINUE));
   EXPECT_EQ(TextOf("OldYear"), "2");
   EXPECT_EQ(TextOf("NewYear"), "3");
   EXPECT_EQ(TextOf("Name", "NewYearWindow"), "it_cake");
-  EXPECT_FALSE(Reachable("ResultsContinue")) << "the new year has its own control";
-  ASSERT_TRUE(Press("NewYearContinue"));
+  EXPECT_FALSE(Reachable(ControlName::RESULTS_CONTINUE)) << "the new year has its own control";
+  ASSERT_TRUE(Press(ControlName::NEW_YEAR_CONTINUE));
   ASSERT_TRUE(WaitFor([] { return Shown("RecordWindow"); }));
-  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
   ASSERT_TRUE(PanelBack());
 }
 
@@ -439,7 +433,7 @@ TEST_P(EndPageTest, TheEndOfTheGameShowsItsSubWindowThenItsPageAndLeavesForTheMe
   ASSERT_TRUE(WaitFor([] { return Shown("EndWindow"); })) << "an ended game shows no rows, only its sub-window";
   EXPECT_FALSE(Shown("MoneyRow"));
   EXPECT_EQ(TextOf("Name", "EndWindow"), c.status == std::string("free") ? "Free" : "Dead");
-  ASSERT_TRUE(Press("ResultsContinue"));
+  ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
   ASSERT_TRUE(WaitForControl(c.leave));
   EXPECT_TRUE(Shown(c.page));
   EXPECT_EQ(TextOf(c.endless ? "Name" : "Name", c.page), "Ivan Sidorov");
@@ -449,26 +443,26 @@ TEST_P(EndPageTest, TheEndOfTheGameShowsItsSubWindowThenItsPageAndLeavesForTheMe
     EXPECT_EQ(TextOf("Status", c.page), c.status == std::string("free") ? "Free" : "Dead");
     EXPECT_TRUE(Sent(c.analyticsEvent));
   }
-  EXPECT_FALSE(Reachable("Forward")) << "the game has ended";
+  EXPECT_FALSE(Reachable(ControlName::FORWARD)) << "the game has ended";
   ASSERT_TRUE(Press(c.leave));
   ASSERT_TRUE(WaitFor([this] { return menuLoads == 1; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EndPageTest,
-                         ::testing::Values(EndCase{"Release", "free", false, "FinalPage", "NewLife", "Game_End_Free"},
-                                           EndCase{"Death", "dead", false, "FinalPage", "NewLife", "Game_End_Die"},
-                                           EndCase{"EndlessDeath", "dead", true, "FinalEndlessPage", "EndlessNewLife",
-                                                   ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndPageTest,
+    ::testing::Values(EndCase{"Release", "free", false, "FinalPage", ControlName::NEW_LIFE, "Game_End_Free"},
+                      EndCase{"Death", "dead", false, "FinalPage", ControlName::NEW_LIFE, "Game_End_Die"},
+                      EndCase{"EndlessDeath", "dead", true, "FinalEndlessPage", ControlName::ENDLESS_NEW_LIFE, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameSceneTurnTest, AGameRestoredWithAnUnansweredEventReopensItWithoutARequest) {
   State state = Serving();
   state.currentEvent = 21;
   DataManager::currentEvent = EventWith({Variant(5, "v_talk")});
   Open(state);
-  ASSERT_TRUE(WaitForControl("Variant1"));
+  ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0]));
   EXPECT_EQ(SentTo(kMove), 0);
-  EXPECT_FALSE(Reachable("Forward"));
+  EXPECT_FALSE(Reachable(ControlName::FORWARD));
 }
 
 TEST_F(GameSceneTurnTest, ACharacterWithoutEventsAsksForTheFirstAtOnceAndGetsTheQuestTabAfterIt) {
@@ -476,13 +470,13 @@ TEST_F(GameSceneTurnTest, ACharacterWithoutEventsAsksForTheFirstAtOnceAndGetsThe
   state.step = 0;
   ServeMove(state, EventWith({Variant(5, "v_talk")}));
   Open(state);
-  ASSERT_TRUE(WaitForControl("Variant1"));
+  ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0]));
   EXPECT_EQ(SentTo(kMove), 1);
   EXPECT_FALSE(Shown("QuestFolder"));
   State after = After(DataManager::state);
   after.step = 1;
   ServeSelect(5, Answer(after, Outcome({StoryChange{"money", {}, "+=", "1"}})));
-  ASSERT_TRUE(Press("Variant1"));
+  ASSERT_TRUE(Press(ControlName::VARIANTS[0]));
   ASSERT_NO_FATAL_FAILURE(PassConsequences());
   ASSERT_NO_FATAL_FAILURE(FinishResults());
   ASSERT_TRUE(PanelBack());

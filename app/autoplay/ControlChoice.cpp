@@ -1,0 +1,72 @@
+#include "app/autoplay/ControlChoice.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/ui/Selectable.h"
+#include "scenes/ControlNames.h"
+
+namespace ControlChoice {
+
+namespace {
+
+using Names = std::vector<std::string_view>;
+
+Names Answers() {
+  Names names(ControlName::VARIANTS.begin(), ControlName::VARIANTS.end());
+  names.push_back(ControlName::LUCK_PAY);
+  names.push_back(ControlName::LUCK_DECLINE);
+  return names;
+}
+
+// Earlier groups win; inside a group the player picks at random.
+const std::array<Names, 6>& Groups() {
+  using namespace ControlName;
+  static const std::array<Names, 6> groups = {{
+      {NEW_LIFE, ENDLESS_NEW_LIFE},
+      {START_GAME, PLAY_GAME},
+      {CONSEQUENCES_CONTINUE, RESULTS_CONTINUE, NEW_YEAR_CONTINUE, PRIZE, CLOSE_FILE, CLOSE_QUESTS, CLOSE_IAP,
+       CLOSE_DESCRIPTION, CLOSE_SETTINGS, GAME_SERVICE_CLOSE},
+      Answers(),
+      {FORWARD},
+      {DIALOG_BUTTON_A, DIALOG_BUTTON_B},
+  }};
+  return groups;
+}
+
+const Names& AvoidedNames() {
+  using namespace ControlName;
+  static const Names names = {SETTINGS, LANGUAGE_PREV, LANGUAGE_NEXT, ACHIEVEMENTS_OPEN, LEADERBOARD_OPEN};
+  return names;
+}
+
+bool In(const Names& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string_view NameOf(const EventSystem::Control& control) { return control.control->gameObject()->name; }
+
+}  // namespace
+
+bool Avoided(std::string_view name) { return In(AvoidedNames(), name); }
+
+Picks Preferred(const Controls& controls) {
+  Picks picks;
+  for (const Names& group : Groups()) {
+    for (const auto& control : controls) {
+      if (In(group, NameOf(control))) picks.push_back(&control);
+    }
+    if (!picks.empty()) break;
+  }
+  return picks;
+}
+
+Picks Allowed(const Controls& controls) {
+  Picks picks;
+  for (const auto& control : controls) {
+    if (!Avoided(NameOf(control))) picks.push_back(&control);
+  }
+  return picks;
+}
+
+}  // namespace ControlChoice
