@@ -3,7 +3,7 @@
 // dictionary is its own layout (a direct table for two-byte strings, a hash table placed by string content for
 // the rest); where an entry sits never shows in the stream, only which entries exist and their codes. The
 // stream goes out in pieces, so the compressed form is never held twice. The decoder keeps each entry as the
-// place in the output where its string was last written, and copies it from there.
+// place in the output where its string was written when the entry was made, and copies it from there.
 #include "save/LZW.h"
 
 #include <algorithm>
@@ -122,7 +122,6 @@ class Output {
   void Advance(std::size_t n) { size_ += n; }
   std::uint8_t* data() { return data_; }
   std::size_t size() const { return size_; }
-  Bytes Take() const { return Bytes(data_, data_ + size_); }
 
  private:
   void Reserve(std::size_t capacity) {
@@ -287,7 +286,7 @@ class Decoder {
  public:
   explicit Decoder(DecoderTable& table) : table_(table) {}
 
-  // The data into `out`, or false with the reason in `failure`.
+  // The data into `out`, after a prologue (see Data), or false with the reason in `failure`.
   bool Run(std::span<const std::uint8_t> arr, Output& out, std::string* failure) {
     BitReader reader(arr);
     std::int32_t oldCode;
@@ -296,29 +295,37 @@ class Decoder {
     if (oldCode == LZW::MAX_VALUE) return true;
     if (oldCode >= kFirstEntry) return Refuse(failure, NotDefined(oldCode, 0));
 
-    *out.Room(1) = static_cast<std::uint8_t>(oldCode);
-    out.Advance(1);
-    std::size_t oldAt = 0;  // where the previous code's string sits in the output
+    // The prologue: every byte value once, the strings of the codes below 256. A single byte is then copied
+    // like any other string, with no test that data of every kind would send both ways by turns.
+    std::uint8_t* prologue = out.Room(kPrologue);
+    for (std::uint32_t c = 0; c < kFirstEntry; ++c) {
+      prologue[c] = static_cast<std::uint8_t>(c);
+      table_.offsets[c] = c;
+      table_.lengths[c] = 1;
+    }
+    out.Advance(kPrologue);
+
+    // Where the previous code's string was written: an entry is that string and the byte after it.
+    std::size_t oldAt = out.size();
     std::uint32_t oldLength = 1;
     std::int32_t nextCode = kFirstEntry;
+    *out.Room(1) = static_cast<std::uint8_t>(oldCode);
+    out.Advance(1);
 
     std::int32_t newCode;
     if (!reader.ReadCode(newCode)) return Refuse(failure, kCutShort);
     while (newCode != LZW::MAX_VALUE) {
       std::uint32_t length;
-      if (newCode < kFirstEntry) {
-        length = 1;
-        *out.Room(1) = static_cast<std::uint8_t>(newCode);
-      } else if (newCode < nextCode) {
+      if (newCode < nextCode) {
         length = table_.lengths[static_cast<std::size_t>(newCode)];
-        std::uint8_t* dst = out.Room(length);
-        // The entry's string was written whole before the entry was made: the copy never overlaps.
-        std::memcpy(dst, out.data() + table_.offsets[static_cast<std::size_t>(newCode)], length);
+        // The entry's string was written whole before the entry was made, so it ends at or before `dst`.
+        std::uint8_t* dst = out.Room(length + kCopySlack);
+        CopyString(dst, out.data() + table_.offsets[static_cast<std::size_t>(newCode)], length);
       } else if (newCode == nextCode) {
         // The entry the encoder made just before writing this code: the previous string and its first byte.
         length = oldLength + 1;
-        std::uint8_t* dst = out.Room(length);
-        std::memcpy(dst, out.data() + oldAt, oldLength);
+        std::uint8_t* dst = out.Room(length + kCopySlack);
+        CopyString(dst, out.data() + oldAt, oldLength);
         dst[oldLength] = out.data()[oldAt];
       } else {
         // Anything beyond the newest entry would read an entry that does not exist.
@@ -342,8 +349,29 @@ class Decoder {
     return true;
   }
 
+  // The data that Run wrote into `out`.
+  static std::span<const std::uint8_t> Data(Output& out) {
+    if (out.size() <= kPrologue) return {};
+    return {out.data() + kPrologue, out.size() - kPrologue};
+  }
+
  private:
   static constexpr const char* kCutShort = "the stream ends before its end code";
+  static constexpr std::size_t kPrologue = kFirstEntry;
+  static constexpr std::size_t kCopySlack = 16;
+
+  // Copies a string that ends at or before `dst`. Most strings are short: those move as one 16-byte block,
+  // read whole before it is written, so that bytes read past the string's end (at most up to dst + 16, room
+  // the caller made) never change what is copied.
+  static void CopyString(std::uint8_t* dst, const std::uint8_t* src, std::size_t length) {
+    if (length <= kCopySlack) {
+      std::uint8_t block[kCopySlack];
+      std::memcpy(block, src, kCopySlack);
+      std::memcpy(dst, block, kCopySlack);
+    } else {
+      std::memcpy(dst, src, length);
+    }
+  }
 
   static bool Refuse(std::string* failure, std::string reason) {
     Fail(failure, std::move(reason));
@@ -395,7 +423,8 @@ bool LZW::DecompressTo(std::span<const std::uint8_t> arr, Sink sink, void* conte
     if (arr.empty()) return true;
     Output out(arr.size() * 3);
     if (!Decoder(ThreadTables().decoder).Run(arr, out, failure)) return false;
-    if (out.size() == 0 || sink(context, {out.data(), out.size()})) return true;
+    const auto data = Decoder::Data(out);
+    if (data.empty() || sink(context, data)) return true;
     Fail(failure, "the data's output was refused");
   } catch (const std::bad_alloc&) {
     Fail(failure, "out of memory");
@@ -410,7 +439,8 @@ std::optional<Bytes> LZW::Decompress(std::span<const std::uint8_t> arr, std::str
     if (arr.empty()) return Bytes{};
     Output out(arr.size() * 3);
     if (!Decoder(ThreadTables().decoder).Run(arr, out, failure)) return std::nullopt;
-    return out.Take();
+    const auto data = Decoder::Data(out);
+    return Bytes(data.begin(), data.end());
   } catch (const std::bad_alloc&) {
     return Fail(failure, "out of memory");
   } catch (const std::exception& e) {
