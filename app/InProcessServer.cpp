@@ -7,6 +7,7 @@
 #include "platform/services/Services.h"
 #include "server/ClientAddresses.h"
 #include "server/ReferenceServer.h"
+#include "server/cloud/Secrets.h"
 #include "server/cloud/CloudRoutes.h"
 #include "server/cloud/CloudStore.h"
 
@@ -35,17 +36,17 @@ std::optional<std::string> GameServerConnection::Open(const std::string& externa
   options.token = FreshApiToken();
   options.seed = seed;
   options.dataDir = dataDir + "/server";
-  std::error_code ignored;
-  std::filesystem::create_directories(options.dataDir, ignored);
+  if (std::string error = Secrets::MakeOwnerOnlyFolder(options.dataDir); !error.empty()) {
+    return "The game server's data folder could not be made: " + error;
+  }
   try {
     cloud_ = std::make_unique<CloudStore>(options.dataDir + "/cloud.sqlite");
   } catch (const std::exception& error) {
     return std::string("The cloud stand-in could not open its store: ") + error.what();
   }
   server_ = std::make_unique<ReferenceServer>(options);
-  server_->AddApiRoutes([store = cloud_.get(), dev = developmentMode](httplib::Server& api) {
-    CloudRoutes::AddAll(api, *store, dev);
-  });
+  server_->AddApiRoutes(
+      [store = cloud_.get(), dev = developmentMode](httplib::Server& api) { CloudRoutes::AddAll(api, *store, dev); });
   if (std::string error = server_->Start(); !error.empty()) {
     server_.reset();
     return "The game server could not start: " + error;

@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -111,6 +114,61 @@ void BM_StorySelect(benchmark::State& st) {
 BENCHMARK(BM_HelloServer)->UseRealTime()->MinTime(1.0)->Threads(1)->Threads(8);
 BENCHMARK(BM_StoryMove)->UseRealTime()->MinTime(1.0)->Threads(1)->Threads(8);
 BENCHMARK(BM_StorySelect)->UseRealTime()->MinTime(1.0)->Threads(1)->Threads(8);
+
+// Moves of players the server keeps on disk: what storing each answer costs. One player per thread,
+// each with its own key, so that every answer is written to the player's row.
+struct StoredPlayers {
+  std::filesystem::path dataDir = std::filesystem::temp_directory_path() /
+                                  ("morvane-bench-players-" + std::to_string(::getpid()));
+  ReferenceServer reference{[this] {
+    ServerOptions options = ServerOptions::InProcess();
+    options.threads = 8;
+    options.dataDir = dataDir.string();
+    return options;
+  }()};
+  struct Player {
+    std::string body;
+    std::string key;
+  };
+  std::vector<Player> players;
+
+  StoredPlayers() {
+    if (const std::string error = reference.Start(); !error.empty()) throw std::runtime_error(error);
+    httplib::Client client("127.0.0.1", reference.ApiPort());
+    const httplib::Headers token{{"Authorization", reference.Options().token}};
+    for (int i = 0; i < 8; ++i) {
+      auto created = client.Get("/players/createstate?crimeCategory=lite", token);
+      if (!created || created->status != 200) throw std::runtime_error("no player created");
+      State state = *ReadJson<StateData>(created->body)->data;
+      state.status = "alive";
+      players.push_back({WriteJson(state), created->get_header_value("X-Player-Key")});
+    }
+  }
+  ~StoredPlayers() {
+    reference.Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir, ignored);
+  }
+};
+
+void BM_StoryMoveStoredPlayer(benchmark::State& st) {
+  static StoredPlayers stored;
+  const StoredPlayers::Player& player = stored.players[static_cast<std::size_t>(st.thread_index())];
+  httplib::Client client("127.0.0.1", stored.reference.StoryPort());
+  client.set_tcp_nodelay(true);
+  client.set_keep_alive(true);
+  const httplib::Headers headers{{"Authorization", stored.reference.Options().token}, {"X-Player-Key", player.key}};
+  for (auto _ : st) {
+    auto answer = client.Post("/players/move", headers, player.body, "application/json");
+    if (!answer || answer->status != 200) {
+      st.SkipWithError("request failed");
+      break;
+    }
+    benchmark::DoNotOptimize(answer->body.data());
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_StoryMoveStoredPlayer)->UseRealTime()->MinTime(1.0)->Threads(1)->Threads(8);
 
 // The rules alone, without HTTP: parse the state, answer, write the envelope.
 void BM_StorySelectRulesOnly(benchmark::State& st) {

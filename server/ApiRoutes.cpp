@@ -8,8 +8,10 @@
 #include <chrono>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "server/HttpReply.h"
+#include "server/PlayerRows.h"
 #include "server/ServerContext.h"
 #include "server/StoryRandom.h"
 #include "story/records/Json.h"
@@ -58,20 +60,33 @@ void AnswerPage(const httplib::Request& request, httplib::Response& response, co
   HttpReply::Json(response, WriteJson(answer));
 }
 
+struct LoadedPlayer {
+  std::int64_t id = 0;
+  std::int64_t version = 0;
+  State state;
+};
+
 // Loads a stored player, answering 404 when there is none and 500 when his record is damaged.
-std::optional<State> LoadPlayer(ServerContext& context, const std::string& idText, httplib::Response& response) {
-  const auto id = ParseNumber(idText);
+std::optional<LoadedPlayer> LoadPlayer(ServerContext& context, const std::string& idText, httplib::Response& response) {
+  const auto id = PlayerRows::ParseId(idText);
   const auto stored = id ? context.store->Load(*id) : std::nullopt;
   if (!stored) {
-    HttpReply::Error(response, 404, fmt::format("no player {}", idText));
+    HttpReply::Error(response, 404, "no such player");
     return std::nullopt;
   }
-  Result<State> state = ReadJson<State>(*stored);
+  Result<State> state = ReadJson<State>(stored->state);
   if (!state) {
     HttpReply::Error(response, 500, "the stored player cannot be read");
     return std::nullopt;
   }
-  return std::move(state).Value();
+  return LoadedPlayer{*id, stored->version, std::move(state).Value()};
+}
+
+void StoreFault(httplib::Response& response, PlayerStore::Write write) {
+  if (write == PlayerStore::Write::WrongKey) {
+    return HttpReply::Error(response, 403, "the player key is missing or not this player's");
+  }
+  HttpReply::Error(response, 503, "the player store cannot be written");
 }
 
 std::string IsoTime(fs::file_time_type time) {
@@ -91,17 +106,20 @@ void Register(httplib::Server& server, ServerContext& context) {
       return HttpReply::Error(response, 400, fmt::format("unknown crime category \"{}\"", category));
     }
     State state;
-    const auto id = context.store->Create([&](std::int64_t fresh) {
+    const auto created = context.store->Create([&](std::int64_t fresh) {
       context.rules.NewCharacter(category, std::to_string(fresh), 0, state);
       return WriteJson(state);
     });
-    if (!id) return HttpReply::Error(response, 503, "the player store cannot be written");
+    if (!created) return HttpReply::Error(response, 503, "the player store cannot be written");
+    PlayerRows::GiveKey(response, created->key);
     HttpReply::Json(response, StateAnswer(state));
   });
 
   server.Get(R"(/players/([^/]+)/state)", [&context](const httplib::Request& request, httplib::Response& response) {
     if (!context.auth.Check(request, response)) return;
-    if (auto state = LoadPlayer(context, request.matches[1], response)) HttpReply::Json(response, StateAnswer(*state));
+    if (auto player = LoadPlayer(context, request.matches[1], response)) {
+      HttpReply::Json(response, StateAnswer(player->state));
+    }
   });
 
   server.Post("/players/resetstate", [&context](const httplib::Request& request, httplib::Response& response) {
@@ -110,24 +128,25 @@ void Register(httplib::Server& server, ServerContext& context) {
     if (!context.content.FindCategory(category)) {
       return HttpReply::Error(response, 400, fmt::format("unknown crime category \"{}\"", category));
     }
-    Result<State> old = ReadJson<State>(request.body);
-    if (!old) return HttpReply::Error(response, 400, "the posted state cannot be read: " + old.Error());
-    // A new life of a known player keeps his number; a player unknown here gets a fresh one.
+    const auto old = PlayerRows::ReadPosted(context.content.balance, request, response);
+    if (!old) return;
+    // A new life of a player whose key came along keeps his number; any other gets a fresh row and key,
+    // so that nobody's row is written over by a state that merely names it.
     const std::uint64_t salt = StoryRandom::Hash(
         fmt::format("{}/{}/{}/{}/{}", old->step, old->termCounter, old->money, old->karma, old->status.value_or("")));
     State state;
-    const auto knownId = ParseNumber(old->id.value_or(""));
-    if (knownId && context.store->Exists(*knownId)) {
+    if (const auto knownId = PlayerRows::IdOf(*old)) {
       context.rules.NewCharacter(category, *old->id, salt, state);
-      if (!context.store->Save(*knownId, WriteJson(state))) {
-        return HttpReply::Error(response, 503, "the player store cannot be written");
-      }
-    } else if (!context.store->Create([&](std::int64_t fresh) {
-                 context.rules.NewCharacter(category, std::to_string(fresh), salt, state);
-                 return WriteJson(state);
-               })) {
-      return HttpReply::Error(response, 503, "the player store cannot be written");
+      const auto write = context.store->Save(*knownId, PlayerRows::KeyOf(request), WriteJson(state));
+      if (write == PlayerStore::Write::Written) return HttpReply::Json(response, StateAnswer(state));
+      if (write == PlayerStore::Write::Failed) return StoreFault(response, write);
     }
+    const auto created = context.store->Create([&](std::int64_t fresh) {
+      context.rules.NewCharacter(category, std::to_string(fresh), salt, state);
+      return WriteJson(state);
+    });
+    if (!created) return HttpReply::Error(response, 503, "the player store cannot be written");
+    PlayerRows::GiveKey(response, created->key);
     HttpReply::Json(response, StateAnswer(state));
   });
 
@@ -151,21 +170,29 @@ void Register(httplib::Server& server, ServerContext& context) {
     HttpReply::Json(response, WriteJson(message));
   });
 
+  // A purchase or removal reads the row, changes it and writes it back only while the row is still as
+  // read; a story answer stored in between makes it start again from the newer state.
   const auto itemRoute = [&context](bool buy) {
     return [&context, buy](const httplib::Request& request, httplib::Response& response) {
       if (!context.auth.Check(request, response)) return;
-      auto state = LoadPlayer(context, request.matches[1], response);
-      if (!state) return;
       const auto itemId = ParseNumber(request.matches[2].str());
-      if (!itemId) return HttpReply::Error(response, 404, "the item id is not a number");
+      if (!itemId || !std::in_range<std::int32_t>(*itemId)) {
+        return HttpReply::Error(response, 404, "the item id is not a number of an item");
+      }
       const int item = static_cast<int>(*itemId);
-      if (auto fault = buy ? context.rules.Buy(*state, item) : context.rules.RemoveItem(*state, item)) {
-        return HttpReply::Error(response, fault->status, fault->message);
+      constexpr int kAttempts = 4;
+      for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        auto player = LoadPlayer(context, request.matches[1], response);
+        if (!player) return;
+        if (auto fault = buy ? context.rules.Buy(player->state, item) : context.rules.RemoveItem(player->state, item)) {
+          return HttpReply::Error(response, fault->status, fault->message);
+        }
+        const auto write =
+            context.store->Save(player->id, PlayerRows::KeyOf(request), WriteJson(player->state), player->version);
+        if (write == PlayerStore::Write::Written) return HttpReply::Json(response, StateAnswer(player->state));
+        if (write != PlayerStore::Write::Moved) return StoreFault(response, write);
       }
-      if (!context.store->Save(*ParseNumber(request.matches[1].str()), WriteJson(*state))) {
-        return HttpReply::Error(response, 503, "the player store cannot be written");
-      }
-      HttpReply::Json(response, StateAnswer(*state));
+      HttpReply::Error(response, 503, "the player changed while this request was answered; try again");
     };
   };
   server.Get(R"(/players/([^/]+)/buy/([^/]+))", itemRoute(true));

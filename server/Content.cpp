@@ -164,9 +164,14 @@ Balance ReadBalance(const json& file, Faults& faults) {
       {"lastEventsKept", &balance.lastEventsKept, 1, 1000},
   };
   const Span spans[] = {
-      {"chance", &balance.chance, 0, 100},          {"rank", &balance.rank, 0, kCount},
-      {"skills", &balance.skills, 0, kCount},       {"cmRelations", &balance.cmRelations, 0, kCount},
-      {"birthdayMod", &balance.birthdayMod, 0, 11}, {"cellmateAge", &balance.cellmateAge, 0, kCount},
+      {"chance", &balance.chance, 0, 100},
+      {"money", &balance.money, 0, Balance::kMoneyLimit},
+      {"karma", &balance.karma, 0, Balance::kMoneyLimit},
+      {"rank", &balance.rank, 0, kCount},
+      {"skills", &balance.skills, 0, kCount},
+      {"cmRelations", &balance.cmRelations, 0, kCount},
+      {"birthdayMod", &balance.birthdayMod, 0, 11},
+      {"cellmateAge", &balance.cellmateAge, 0, kCount},
   };
   // A whole number within [min, max]; larger JSON integers are refused, not cut to int.
   auto within = [](const json& value, int min, int max) -> std::optional<int> {

@@ -30,9 +30,12 @@ struct Balance {
   // The largest figure (rank, months, skills, ...) a state may carry; the story server refuses
   // states beyond it, so no tuned bound may lie above it.
   static constexpr int kFigureLimit = 1'000'000;
+  // The same for money and karma; twice it still fits in 32 bits.
+  static constexpr int kMoneyLimit = 1'000'000'000;
 
   Range chance;                 // a chance of success is held within it
   int chancePerSkillPoint = 0;  // percent added per point of the variant's skill
+  Range money, karma;
   Range rank, skills, cmRelations;
   int newCellmateRelations = 0;
   int termCap = 0;    // months a term can be raised to at most

@@ -9,6 +9,7 @@
 #include "platform/log/Log.h"
 #include "server/ApiRoutes.h"
 #include "server/HttpReply.h"
+#include "server/cloud/Secrets.h"
 #include "server/ServerContext.h"
 #include "server/StaticRoutes.h"
 #include "server/StoryRoutes.h"
@@ -75,9 +76,8 @@ std::string ReferenceServer::Start() {
   }
   std::string storePath;
   if (!options_.dataDir.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(options_.dataDir, error);
-    if (error) return fmt::format("cannot create the data folder {}: {}", options_.dataDir, error.message());
+    // The folder holds the players' key hashes (and the cloud stand-ins' token hashes): its owner's alone.
+    if (std::string error = Secrets::MakeOwnerOnlyFolder(options_.dataDir); !error.empty()) return error;
     storePath = (std::filesystem::path(options_.dataDir) / "players.sqlite").string();
   }
   auto store = PlayerStore::Open(storePath);
@@ -128,6 +128,5 @@ void ReferenceServer::Stop() {
   threads_.clear();
   story_.reset();
   api_.reset();
-  if (context_) context_->recorder.Stop();
   context_.reset();
 }

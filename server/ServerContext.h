@@ -9,7 +9,6 @@
 #include "server/Content.h"
 #include "server/PlayerStore.h"
 #include "server/ServerOptions.h"
-#include "server/StateRecorder.h"
 #include "server/StoryRules.h"
 
 struct ServerContext {
@@ -20,7 +19,6 @@ struct ServerContext {
         content(std::move(content)),
         rules(this->content, this->options.seed),
         store(std::move(store)),
-        recorder(*this->store),
         auth(this->options.token) {}
 
   ServerOptions options;
@@ -29,6 +27,5 @@ struct ServerContext {
   Content content;
   StoryRules rules;
   std::unique_ptr<PlayerStore> store;
-  StateRecorder recorder;  // the story's latest states for the store; stopped before the store goes
   Auth auth;
 };

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "server/HttpReply.h"
+#include "server/PlayerRows.h"
 #include "server/ServerContext.h"
 #include "story/records/Json.h"
 
@@ -17,20 +18,15 @@ std::optional<std::int64_t> ParseId(const std::string& text) {
   return value;
 }
 
-// The posted state, or a 400 answer when it cannot be read.
-std::optional<State> ReadState(const httplib::Request& request, httplib::Response& response) {
-  Result<State> state = ReadJson<State>(request.body);
-  if (!state) {
-    HttpReply::Error(response, 400, "the posted state cannot be read: " + state.Error());
-    return std::nullopt;
-  }
-  return std::move(state).Value();
-}
-
-void AnswerMove(httplib::Response& response, const State& state, const EventDef& event) {
-  std::string body = R"({"data":{"state":)";
-  body.reserve(64 * 1024);
-  WriteJson(state, body);
+// Answers a move after storing its state over the player's row (when the request holds his key).
+void AnswerMove(ServerContext& context, const httplib::Request& request, httplib::Response& response,
+                const State& state, const EventDef& event) {
+  const std::string stateJson = WriteJson(state);
+  if (!PlayerRows::StoreAnswer(*context.store, request, state, stateJson, response)) return;
+  std::string body;
+  body.reserve(stateJson.size() + event.eventJson.size() + 32);
+  body += R"({"data":{"state":)";
+  body += stateJson;
   body += R"(,"event":)";
   body += event.eventJson;
   body += "}}";
@@ -44,19 +40,18 @@ namespace StoryRoutes {
 void Register(httplib::Server& server, ServerContext& context) {
   server.Post("/players/move", [&context](const httplib::Request& request, httplib::Response& response) {
     if (!context.auth.Check(request, response)) return;
-    auto state = ReadState(request, response);
+    auto state = PlayerRows::ReadPosted(context.content.balance, request, response);
     if (!state) return;
     const EventDef* event = nullptr;
     if (auto fault = context.rules.Move(*state, event)) {
       return HttpReply::Error(response, fault->status, fault->message);
     }
-    AnswerMove(response, *state, *event);
-    context.recorder.Remember(std::move(*state));
+    AnswerMove(context, request, response, *state, *event);
   });
 
   server.Post(R"(/players/move/([^/]+))", [&context](const httplib::Request& request, httplib::Response& response) {
     if (!context.auth.Check(request, response)) return;
-    auto state = ReadState(request, response);
+    auto state = PlayerRows::ReadPosted(context.content.balance, request, response);
     if (!state) return;
     const auto id = ParseId(request.matches[1]);
     if (!id) return HttpReply::Error(response, 400, "the event id is not a number");
@@ -64,14 +59,13 @@ void Register(httplib::Server& server, ServerContext& context) {
     if (auto fault = context.rules.MoveTo(*state, *id, event)) {
       return HttpReply::Error(response, fault->status, fault->message);
     }
-    AnswerMove(response, *state, *event);
-    context.recorder.Remember(std::move(*state));
+    AnswerMove(context, request, response, *state, *event);
   });
 
   server.Post(R"(/players/select_variant/([^/]+))",
               [&context](const httplib::Request& request, httplib::Response& response) {
                 if (!context.auth.Check(request, response)) return;
-                auto state = ReadState(request, response);
+                auto state = PlayerRows::ReadPosted(context.content.balance, request, response);
                 if (!state) return;
                 const auto id = ParseId(request.matches[1]);
                 if (!id) return HttpReply::Error(response, 400, "the variant id is not a number");
@@ -81,11 +75,12 @@ void Register(httplib::Server& server, ServerContext& context) {
                 if (auto fault = context.rules.Select(std::move(*state), *id, useKarma, *message.data)) {
                   return HttpReply::Error(response, fault->status, fault->message);
                 }
+                const State& answered = *message.data->state;
+                if (!PlayerRows::StoreAnswer(*context.store, request, answered, response)) return;
                 std::string body;
                 body.reserve(64 * 1024);
                 WriteJson(message, body);
                 HttpReply::Json(response, std::move(body));
-                context.recorder.Remember(std::move(*message.data->state));
               });
 }
 

@@ -14,7 +14,12 @@ namespace {
 constexpr std::uint64_t kNewCharacter = 1, kMove = 2, kSelect = 3;
 constexpr int kMonthsPerYear = 12;
 // Beyond these a state is refused (see CheckFigures), so no sum of two figures can overflow.
-constexpr int kMoneyLimit = 1'000'000'000, kCountLimit = Balance::kFigureLimit;
+constexpr int kMoneyLimit = Balance::kMoneyLimit, kCountLimit = Balance::kFigureLimit;
+
+// value + delta held within [min, max], added wide so that nothing overflows on the way.
+int AddWithin(int value, std::int64_t delta, int min, int max) {
+  return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{value} + delta, min, max));
+}
 
 template <class T>
 const T& PickFrom(const std::vector<T>& pool, StoryRandom& random) {
@@ -356,10 +361,10 @@ std::optional<StoryFault> StoryRules::Select(State s, std::int64_t variantId, bo
       if (op == "-=") {
         pay(v);
       } else {
-        apply(s.money, 0, kMoneyLimit, true);
+        apply(s.money, balance.money.min, balance.money.max, true);
       }
     } else if (name == "karma") {
-      apply(s.karma, 0, kMoneyLimit, true);
+      apply(s.karma, balance.karma.min, balance.karma.max, true);
     } else if (name == "rank") {
       apply(s.rank, balance.rank.min, balance.rank.max, true);
     } else if (name == "term") {
@@ -385,7 +390,10 @@ std::optional<StoryFault> StoryRules::Select(State s, std::int64_t variantId, bo
       apply(*target, balance.skills.min, balance.skills.max, true);
     }
   }
-  for (const auto& [name, amount] : outcome.variables) Variable(s, name) += amount;
+  for (const auto& [name, amount] : outcome.variables) {
+    int& variable = Variable(s, name);
+    variable = AddWithin(variable, amount, -kCountLimit, kCountLimit);
+  }
 
   if (!s.inventory) s.inventory.emplace();
   auto& inventory = *s.inventory;
@@ -418,13 +426,13 @@ std::optional<StoryFault> StoryRules::Select(State s, std::int64_t variantId, bo
       const OptionalText& tag = (*quest.tags)[0].endNode->name;
       const auto hits = std::count(outcome.tagNames.begin(), outcome.tagNames.end(), tag.value_or(""));
       if (hits == 0) continue;
-      quest.counter += static_cast<int>(hits);
+      quest.counter = AddWithin(quest.counter, hits, -kCountLimit, kCountLimit);
       if (quest.counter < quest.targetValue) continue;
       quest.isComplited = true;
       if (quest.prizeType == "karma") {
-        s.karma += quest.prize;
+        s.karma = AddWithin(s.karma, quest.prize, balance.karma.min, balance.karma.max);
       } else {
-        s.money += quest.prize;
+        s.money = AddWithin(s.money, quest.prize, balance.money.min, balance.money.max);
       }
       if (!s.lastQuests) s.lastQuests.emplace();
       s.lastQuests->push_back(quest.id);
@@ -519,8 +527,12 @@ std::optional<StoryFault> StoryRules::Buy(State& state, int itemId) const {
   auto& shop = *state.shop;
   const auto offered = std::find_if(shop.begin(), shop.end(), [&](const Item& item) { return item.id == itemId; });
   if (offered == shop.end()) return StoryFault{404, fmt::format("item {} is not in the shop", itemId)};
+  const Range& money = content_.balance.money;
+  if (offered->priceInStore < 0 || offered->priceInStore > money.max) {
+    return StoryFault{400, fmt::format("item {} has a price out of range {}..{}", itemId, 0, money.max)};
+  }
   if (state.money < offered->priceInStore) return StoryFault{409, "not enough money"};
-  state.money -= offered->priceInStore;
+  state.money = AddWithin(state.money, -std::int64_t{offered->priceInStore}, money.min, money.max);
   if (!state.inventory) state.inventory.emplace();
   state.inventory->push_back(std::move(*offered));
   shop.erase(offered);

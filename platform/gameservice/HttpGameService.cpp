@@ -76,16 +76,21 @@ std::string HttpGameService::EncodeSegment(const std::string& text) {
 }
 
 std::string HttpGameService::DeviceId() {
+  // The id signs the player in: its file is the owner's alone.
   const std::string path = Services::Paths().persistentDataPath() + "/" + kDeviceFile;
   if (auto stored = Services::Files().ReadAllText(path)) {
     while (!stored->empty() && (stored->back() == '\n' || stored->back() == '\r')) stored->pop_back();
-    if (IsDeviceId(*stored)) return *stored;
+    if (IsDeviceId(*stored)) {
+      // Written again, so that a file an earlier version left readable by others is no longer.
+      Services::Files().WriteSecretText(path, *stored);
+      return *stored;
+    }
   }
   std::random_device random;
   std::string id;
   static const char* hex = "0123456789abcdef";
   for (int i = 0; i < 32; ++i) id += hex[random() % 16];
-  Services::Files().WriteAllText(path, id);
+  Services::Files().WriteSecretText(path, id);
   return id;
 }
 

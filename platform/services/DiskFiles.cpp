@@ -98,12 +98,16 @@ bool DiskFiles::WriteAllBytes(const std::string& path, std::span<const std::uint
   return WriteAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+bool DiskFiles::WriteSecretText(const std::string& path, std::string_view text) {
+  return WriteAtomically(path, text.data(), text.size(), 0600);
+}
+
 bool DiskFiles::Durable(const std::string& path) const {
   if (scratchFolder_.empty() || path.size() <= scratchFolder_.size()) return true;
   return path.compare(0, scratchFolder_.size(), scratchFolder_) != 0 || path[scratchFolder_.size()] != '/';
 }
 
-bool DiskFiles::WriteAtomically(const std::string& path, const char* data, size_t size) {
+bool DiskFiles::WriteAtomically(const std::string& path, const char* data, size_t size, mode_t mode) {
   static std::atomic<unsigned> counter{0};
   const bool durable = Durable(path);
   const fs::path target(path);
@@ -114,7 +118,7 @@ bool DiskFiles::WriteAtomically(const std::string& path, const char* data, size_
     // A hidden sibling, so the rename stays within one file system and readers never see it as the target.
     const fs::path temp = target.parent_path() /
                           fmt::format(".{}.tmp-{}-{}", target.filename().string(), ::getpid(), counter.fetch_add(1));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
       error = std::strerror(errno);
     } else {

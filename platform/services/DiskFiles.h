@@ -2,6 +2,8 @@
 // and renamed over the target, so a crash or a full disk never leaves a half-written file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "platform/services/IFiles.h"
@@ -16,6 +18,7 @@ class DiskFiles : public IFiles {
   std::optional<std::vector<std::uint8_t>> ReadAllBytes(const std::string& path) const override;
   bool WriteAllText(const std::string& path, std::string_view text) override;
   bool WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  bool WriteSecretText(const std::string& path, std::string_view text) override;
   bool Exists(const std::string& path) const override;
   bool Delete(const std::string& path) override;
   bool CreateDirectory(const std::string& path) override;
@@ -24,7 +27,7 @@ class DiskFiles : public IFiles {
   std::unique_ptr<std::ostream> OpenWrite(const std::string& path) override;
 
  private:
-  bool WriteAtomically(const std::string& path, const char* data, size_t size);
+  bool WriteAtomically(const std::string& path, const char* data, size_t size, mode_t mode = 0666);
   bool Durable(const std::string& path) const;
 
   std::string scratchFolder_;

@@ -24,6 +24,9 @@ class IFiles {
   // write failed; the old file is then intact.
   virtual bool WriteAllText(const std::string& path, std::string_view text) = 0;
   virtual bool WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
+  // The same for a credential (a device id that signs the player in, a key): the file, and the
+  // temporary one it is written through, can be read and written by their owner only.
+  virtual bool WriteSecretText(const std::string& path, std::string_view text) = 0;
 
   // True for an existing regular file (not a folder).
   virtual bool Exists(const std::string& path) const = 0;

@@ -103,6 +103,8 @@ bool MemoryFiles::WriteAllText(const std::string& path, std::string_view text) {
   return state_->Write(path, std::string(text));
 }
 
+bool MemoryFiles::WriteSecretText(const std::string& path, std::string_view text) { return WriteAllText(path, text); }
+
 bool MemoryFiles::WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
   return state_->Write(path, std::string(bytes.begin(), bytes.end()));
 }

@@ -1,11 +1,11 @@
 #include "server/cloud/CloudStore.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sqlite3.h>
 
 #include <stdexcept>
 #include <vector>
+
+#include "server/cloud/Secrets.h"
 
 namespace {
 
@@ -76,34 +76,13 @@ class Transaction {
 
 }  // namespace
 
-std::string CloudSecrets::RandomHex(std::size_t bytes) {
-  std::vector<unsigned char> raw(bytes);
-  if (RAND_bytes(raw.data(), static_cast<int>(raw.size())) != 1) throw std::runtime_error("no random bytes");
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : raw) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
-  return out;
-}
-
-std::string CloudSecrets::Sha256Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-    throw std::runtime_error("cannot hash");
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
-}
-
 CloudStore::CloudStore(const std::string& path, Options options) : options_(options) {
+  // The store holds the hashes of sign-in codes and tokens: its files are its owner's alone.
+  if (path != ":memory:") {
+    if (const std::string error = Secrets::MakeOwnerOnlyFile(path); !error.empty()) {
+      throw std::runtime_error("cloud store: " + error);
+    }
+  }
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -143,20 +122,17 @@ CloudStore::DeviceSignIn CloudStore::SignInDevice(const std::string& deviceId) {
     if (find.Step()) player = find.Text(0);
   }
   if (player.empty()) {
-    player = "g" + CloudSecrets::RandomHex(10);
+    player = "g" + Secrets::RandomHex(10);
     Statement insert(db_, "INSERT INTO devices (device, player) VALUES (?, ?)");
     insert.Bind(1, deviceId).Bind(2, player).Step();
   }
-  const std::string code = "4/" + CloudSecrets::RandomHex(24);
+  const std::string code = "4/" + Secrets::RandomHex(24);
   {
     Statement purge(db_, "DELETE FROM auth_codes WHERE expires < ?");
     purge.Bind(1, Now()).Step();
   }
   Statement insert(db_, "INSERT INTO auth_codes (hash, player, expires) VALUES (?, ?, ?)");
-  insert.Bind(1, CloudSecrets::Sha256Hex(code))
-      .Bind(2, player)
-      .Bind(3, Now() + options_.authCodeLifetime.count())
-      .Step();
+  insert.Bind(1, Secrets::Sha256Hex(code)).Bind(2, player).Bind(3, Now() + options_.authCodeLifetime.count()).Step();
   transaction.Commit();
   return {player, code};
 }
@@ -167,7 +143,7 @@ std::optional<CloudStore::UserSession> CloudStore::ExchangeAuthCode(const std::s
   std::string player;
   {
     Statement find(db_, "SELECT player, expires FROM auth_codes WHERE hash = ?");
-    find.Bind(1, CloudSecrets::Sha256Hex(serverAuthCode));
+    find.Bind(1, Secrets::Sha256Hex(serverAuthCode));
     if (!find.Step()) return std::nullopt;
     if (find.Int(1) < Now()) return std::nullopt;
     player = find.Text(0);
@@ -175,7 +151,7 @@ std::optional<CloudStore::UserSession> CloudStore::ExchangeAuthCode(const std::s
   {
     // A code is spent by its first exchange.
     Statement spend(db_, "DELETE FROM auth_codes WHERE hash = ?");
-    spend.Bind(1, CloudSecrets::Sha256Hex(serverAuthCode)).Step();
+    spend.Bind(1, Secrets::Sha256Hex(serverAuthCode)).Step();
   }
   std::string user;
   {
@@ -184,17 +160,17 @@ std::optional<CloudStore::UserSession> CloudStore::ExchangeAuthCode(const std::s
     if (find.Step()) user = find.Text(0);
   }
   if (user.empty()) {
-    user = CloudSecrets::RandomHex(14);
+    user = Secrets::RandomHex(14);
     Statement insert(db_, "INSERT INTO users (player, user) VALUES (?, ?)");
     insert.Bind(1, player).Bind(2, user).Step();
   }
-  const std::string token = CloudSecrets::RandomHex(32);
+  const std::string token = Secrets::RandomHex(32);
   {
     Statement purge(db_, "DELETE FROM id_tokens WHERE expires < ?");
     purge.Bind(1, Now()).Step();
   }
   Statement insert(db_, "INSERT INTO id_tokens (hash, user, expires) VALUES (?, ?, ?)");
-  insert.Bind(1, CloudSecrets::Sha256Hex(token)).Bind(2, user).Bind(3, Now() + options_.idTokenLifetime.count()).Step();
+  insert.Bind(1, Secrets::Sha256Hex(token)).Bind(2, user).Bind(3, Now() + options_.idTokenLifetime.count()).Step();
   transaction.Commit();
   return UserSession{user, token, options_.idTokenLifetime.count()};
 }
@@ -202,7 +178,7 @@ std::optional<CloudStore::UserSession> CloudStore::ExchangeAuthCode(const std::s
 std::optional<std::string> CloudStore::UserOfToken(const std::string& idToken) {
   const std::lock_guard lock(mutex_);
   Statement find(db_, "SELECT user, expires FROM id_tokens WHERE hash = ?");
-  find.Bind(1, CloudSecrets::Sha256Hex(idToken));
+  find.Bind(1, Secrets::Sha256Hex(idToken));
   if (!find.Step() || find.Int(1) < Now()) return std::nullopt;
   return find.Text(0);
 }

@@ -56,9 +56,3 @@ class CloudStore {
   sqlite3* db_ = nullptr;
   Options options_;
 };
-
-// Random identifiers and tokens from the system's generator, and the hash the store keeps of secrets.
-namespace CloudSecrets {
-std::string RandomHex(std::size_t bytes);
-std::string Sha256Hex(const std::string& text);
-}  // namespace CloudSecrets

@@ -7,6 +7,7 @@
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include "story/client/InternetConnectionCheck.h"
+#include "story/client/PlayerKey.h"
 #include "story/records/Json.h"
 #include "story/state/DataManager.h"
 
@@ -107,12 +108,12 @@ std::string Requests::Content(const std::string& path) {
 }
 
 HttpHeaders Requests::JsonHeaders() {
-  return {{"Content-Type", "application/json"},
-          {"Authorization", Services::GetSettings().GetString("server.api_token")}};
+  return PlayerKey::With(
+      {{"Content-Type", "application/json"}, {"Authorization", Services::GetSettings().GetString("server.api_token")}});
 }
 
 HttpHeaders Requests::AuthorizationOnly() {
-  return {{"Authorization", Services::GetSettings().GetString("server.api_token")}};
+  return PlayerKey::With({{"Authorization", Services::GetSettings().GetString("server.api_token")}});
 }
 
 std::string Requests::CachedStateBody() { return WriteJson(DataManager::Cache().State()); }
@@ -150,6 +151,7 @@ Routine Requests::SendRequest(Plan plan, AnswerHandler handler) {
     }
     if (response.Ok()) {
       ReportConnectivity(true);
+      PlayerKey::TakeFrom(response);
       // A 2xx answer that is not the expected envelope is repeated like a server error: nothing of it
       // has been applied.
       if (!handler || handler(response.body)) co_return;

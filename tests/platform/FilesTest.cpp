@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/gameservice/HttpGameService.h"
 #include "platform/log/Log.h"
 #include "platform/services/DiskFiles.h"
+#include "platform/services/FixedPaths.h"
 #include "platform/services/MemoryFiles.h"
+#include "platform/services/Services.h"
 #include "platform/services/Ticks.h"
 #include "tests/platform/ServicesTestSupport.h"
 
@@ -231,3 +234,39 @@ TEST_F(DiskFilesTest, ScratchFilesAreReplacedAtomicallyWithoutBeingSynced) {
   EXPECT_EQ(scratch.ReadAllText(cache), "state 2");
   EXPECT_EQ(log->Count(LogLevel::Error), 1u);
 }
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+TEST_F(DiskFilesTest, SecretsAreReadableByTheirOwnerOnlyEvenWhereAnOpenFileWas) {
+  const std::string secret = dir / "game-service-device";
+  ASSERT_TRUE(files.WriteAllText(secret, "0123456789abcdef"));
+  ASSERT_TRUE(::chmod(secret.c_str(), 0644) == 0);
+  ASSERT_TRUE(files.WriteSecretText(secret, "fedcba9876543210"));
+  EXPECT_EQ(ModeOf(secret), 0600u);
+  EXPECT_EQ(files.ReadAllText(secret), "fedcba9876543210");
+  EXPECT_EQ(ModeOf(dir / "plain.txt"), 0u);
+  ASSERT_TRUE(files.WriteAllText(dir / "plain.txt", "x"));
+  EXPECT_NE(ModeOf(dir / "plain.txt") & 0044, 0u) << "other files keep the usual rights";
+}
+
+// The game service's device id signs the player in: an id left by an earlier version in a file others
+// may read is rewritten as the owner's alone.
+TEST_F(DiskFilesTest, TheDeviceIdThatSignsThePlayerInIsTheOwnersAlone) {
+  const Services::Set before = Services::Current();
+  Services::InstallFiles(std::make_shared<DiskFiles>());
+  Services::InstallPaths(std::make_shared<FixedPaths>(dir.path(), dir.path()));
+  const std::string file = dir / HttpGameService::kDeviceFile;
+  const std::string made = HttpGameService::DeviceId();
+  EXPECT_EQ(ModeOf(file), 0600u);
+  ASSERT_TRUE(::chmod(file.c_str(), 0644) == 0);
+  EXPECT_EQ(HttpGameService::DeviceId(), made);
+  EXPECT_EQ(ModeOf(file), 0600u);
+  Services::InstallAll(before);
+}
+
+}  // namespace

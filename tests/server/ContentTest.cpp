@@ -185,6 +185,7 @@ TEST(Content, DamagedContentIsRefusedNamingTheFault) {
       {"balance.json", [](json& v) { v["skills"] = json::parse("[0, 6.5]"); }, "\"skills\" must be [min, max]"},
       {"balance.json", [](json& v) { v["newCellmateRelations"] = 3; }, "\"newCellmateRelations\" must lie within"},
       {"balance.json", [](json& v) { v["termcap"] = 1200; }, "balance.json: unknown number \"termcap\""},
+      {"balance.json", [](json& v) { v["money"] = json::parse("[0, 2000000000]"); }, "\"money\" must be [min, max]"},
       {"balance.json", [](json& v) { v = json::array(); }, "balance.json: must be an object"},
   };
   for (const auto& c : cases) {

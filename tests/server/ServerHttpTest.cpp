@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <regex>
 
 #include "server/Content.h"
 #include "server/ReferenceServer.h"
 #include "story/records/Json.h"
+#include "story/records/WireHeaders.h"
 #include "story/rules/Conditions.h"
 #include "tests/server/ServerTestContent.h"
 
@@ -53,6 +55,14 @@ class ServerHttpTest : public ::testing::Test {
   }
 
   static httplib::Headers Auth(const char* token = kToken) { return {{"Authorization", token}}; }
+  // The token and the key of the player the state belongs to, as the player's own client sends them.
+  httplib::Headers As(const State& state) {
+    httplib::Headers headers = Auth();
+    if (const auto key = keys_.find(state.id.value_or("")); key != keys_.end()) {
+      headers.emplace(WireHeaders::kPlayerKey, key->second);
+    }
+    return headers;
+  }
 
   httplib::Result Get(const std::string& path, const httplib::Headers& headers = Auth()) {
     return api_->Get(path.c_str(), headers);
@@ -67,11 +77,25 @@ class ServerHttpTest : public ::testing::Test {
     EXPECT_TRUE(answer && answer->status == 200);
     Result<StateData> data = ReadJson<StateData>(answer ? answer->body : "");
     EXPECT_TRUE(data && data->data) << data.Error();
-    return data && data->data ? *data->data : State{};
+    if (!data || !data->data) return State{};
+    keys_[data->data->id.value_or("")] = answer->get_header_value(WireHeaders::kPlayerKey);
+    return *data->data;
+  }
+
+  // Resets a player through the API, keeping the key of the row the answer names.
+  httplib::Result Reset(const State& state, const char* category) {
+    auto answer =
+        Post(*api_, std::string("/players/resetstate?crimeCategory=") + category, WriteJson(state), As(state));
+    if (answer && answer->has_header(WireHeaders::kPlayerKey)) {
+      if (auto data = ReadJson<StateData>(answer->body); data && data->data) {
+        keys_[data->data->id.value_or("")] = answer->get_header_value(WireHeaders::kPlayerKey);
+      }
+    }
+    return answer;
   }
 
   MoveData Move(const State& state, const std::string& path = "/players/move") {
-    auto answer = Post(*story_, path, WriteJson(state));
+    auto answer = Post(*story_, path, WriteJson(state), As(state));
     EXPECT_TRUE(answer && answer->status == 200) << (answer ? answer->body : "no answer");
     Result<MoveMessage> message = ReadJson<MoveMessage>(answer ? answer->body : "");
     EXPECT_TRUE(message && message->data && message->data->state && message->data->event) << message.Error();
@@ -80,7 +104,7 @@ class ServerHttpTest : public ::testing::Test {
 
   SelectVariantData Select(const State& state, std::int64_t variant, bool useKarma = false) {
     const std::string path = "/players/select_variant/" + std::to_string(variant) + (useKarma ? "?useKarma=true" : "");
-    auto answer = Post(*story_, path, WriteJson(state));
+    auto answer = Post(*story_, path, WriteJson(state), As(state));
     EXPECT_TRUE(answer && answer->status == 200) << (answer ? answer->body : "no answer");
     Result<SelectVariantMessage> message = ReadJson<SelectVariantMessage>(answer ? answer->body : "");
     EXPECT_TRUE(message && message->data && message->data->state && message->data->aftermath) << message.Error();
@@ -93,6 +117,7 @@ class ServerHttpTest : public ::testing::Test {
   std::unique_ptr<ReferenceServer> server_;
   std::unique_ptr<httplib::Client> api_;
   std::unique_ptr<httplib::Client> story_;
+  std::map<std::string, std::string> keys_;  // player id -> his key
 };
 
 TEST_F(ServerHttpTest, EveryTokenRouteAnswers401WithoutTheRightToken) {
@@ -146,7 +171,7 @@ TEST_F(ServerHttpTest, PlayersAreCreatedStoredAndReset) {
   EXPECT_EQ(Get("/players/abc/state")->status, 404);
   EXPECT_EQ(Get("/players/createstate?crimeCategory=medium")->status, 400);
 
-  auto reset = Post(*api_, "/players/resetstate?crimeCategory=infinite", WriteJson(first));
+  auto reset = Reset(first, "infinite");
   ASSERT_EQ(reset->status, 200);
   const State endless = *ReadJson<StateData>(reset->body)->data;
   EXPECT_EQ(endless.id, first.id) << "a new life keeps the player's number";
@@ -190,19 +215,19 @@ TEST_F(ServerHttpTest, BuyingAndRemovingChangeTheStoredPlayer) {
   Start();
   const State state = Create();
   const Item offered = state.shop->front();
-  auto bought = Get("/players/" + *state.id + "/buy/" + std::to_string(offered.id));
+  auto bought = Get("/players/" + *state.id + "/buy/" + std::to_string(offered.id), As(state));
   const bool affordable = state.money >= offered.priceInStore;
   ASSERT_EQ(bought->status, affordable ? 200 : 409);
   if (affordable) {
     const State after = *ReadJson<StateData>(bought->body)->data;
     EXPECT_EQ(after.money, state.money - offered.priceInStore);
     EXPECT_EQ(after.inventory->back().id, offered.id);
-    auto removed = Get("/players/" + *state.id + "/removeItem/" + std::to_string(offered.id));
+    auto removed = Get("/players/" + *state.id + "/removeItem/" + std::to_string(offered.id), As(state));
     ASSERT_EQ(removed->status, 200);
     EXPECT_TRUE(ReadJson<StateData>(removed->body)->data->inventory->empty());
   }
-  EXPECT_EQ(Get("/players/" + *state.id + "/buy/424242")->status, 404);
-  EXPECT_EQ(Get("/players/" + *state.id + "/removeItem/424242")->status, 404);
+  EXPECT_EQ(Get("/players/" + *state.id + "/buy/424242", As(state))->status, 404);
+  EXPECT_EQ(Get("/players/" + *state.id + "/removeItem/424242", As(state))->status, 404);
 }
 
 TEST_F(ServerHttpTest, PacksPicturesTimeAndRemoteValues) {
@@ -266,7 +291,7 @@ TEST_F(ServerHttpTest, StoryRequestsAnswerWithTheirEnvelopes) {
   EXPECT_EQ(jumped.event->id, 900002);
   EXPECT_EQ(jumped.state->currentEvent, 900002);
 
-  // The store follows the story (written behind the answers; a stop writes what is pending).
+  // The store follows the story: every answer is written before it goes out.
   server_->Stop();
   Start();
   auto stored = Get("/players/" + *created.id + "/state");
@@ -319,7 +344,7 @@ TEST_F(ServerHttpTest, AWholeLiteSentenceIsPlayedThroughTheApiToRelease) {
   std::mt19937 choose(11);
   int released = 0, lives = 0;
   for (; lives < 25 && released == 0; ++lives) {
-    auto reset = Post(*api_, "/players/resetstate?crimeCategory=lite", WriteJson(state));
+    auto reset = Reset(state, "lite");
     ASSERT_EQ(reset->status, 200);
     state = *ReadJson<StateData>(reset->body)->data;
     int turns = 0;

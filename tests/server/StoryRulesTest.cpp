@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "server/Content.h"
@@ -426,6 +427,59 @@ TEST_F(StoryRulesTest, BuyingAndRemovingChangeOnlyWhatTheyShould) {
   if (state.shop->front().priceInStore > 0) {
     EXPECT_EQ(rules.Buy(state, state.shop->front().id)->status, 409);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoryRulesTest, APurchaseAtAnyPriceNeitherOverflowsNorLeavesTheMoneyRange) {
+  const Range& money = content_->balance.money;
+  struct Case {
+    std::int32_t money;
+    std::int32_t price;
+    int status;  // 0: bought
+    std::int32_t left;
+  };
+  const Case cases[] = {
+      {50, 30, 0, 20},
+      {30, 30, 0, 0},
+      {29, 30, 409, 29},
+      {money.max, money.max, 0, 0},
+      {2'000'000'000, -2'000'000'000, 400, 2'000'000'000},
+      {0, -1, 400, 0},
+      {money.max, money.max + 1, 400, money.max},
+      {0, std::numeric_limits<std::int32_t>::min(), 400, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("money {} price {}", c.money, c.price));
+    State state = Character();
+    state.shop->front().priceInStore = c.price;
+    state.money = c.money;
+    const auto fault = rules.Buy(state, state.shop->front().id);
+    EXPECT_EQ(fault ? fault->status : 0, c.status);
+    EXPECT_EQ(state.money, c.left);
+  }
+}
+
+TEST_F(StoryRulesTest, PrizesAndChangesAtTheTopOfTheRangeStayThere) {
+  const Range& money = content_->balance.money;
+  const Range& karma = content_->balance.karma;
+  State state = Character();
+  Quest quest;
+  quest.id = 1;
+  quest.nameCode = "quest_fighter";
+  quest.prizeType = "money";
+  quest.prize = money.max;
+  quest.targetValue = 1;
+  quest.tags = std::vector<RelTag>{RelTag{1, Tag{Content::TagId("fight"), "fight"}, ">=", "1"}};
+  state.quests = std::vector<Quest>{quest};
+  state.money = money.max;
+  state.karma = karma.max;
+  const SelectVariantData data = Answer(state, 900001, 9000011);
+  EXPECT_EQ(data.state->money, money.max) << "a prize on top of the most money a state may hold";
+  EXPECT_LE(data.state->karma, karma.max);
+  EXPECT_TRUE(data.state->quests->front().isComplited);
 }
 
 }  // namespace

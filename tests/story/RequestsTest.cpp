@@ -2,10 +2,13 @@
 // handler does to the state holder, and the retry, reset and connectivity rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/services/MemoryFiles.h"
 #include "platform/services/MemoryPrefs.h"
 #include "startup/LocalizationManager.h"
 #include "startup/RemoteConfig.h"
+#include "story/client/PlayerKey.h"
 #include "tests/story/ClientFixture.h"
 
 namespace {
@@ -286,6 +289,40 @@ TEST_F(RequestsTest, ASecondClientRemovesItselfAndTheFirstStays) {
   Frames(1);
   EXPECT_EQ(Requests::Ins, first);
   EXPECT_EQ(GameObject::Find("Requests (copy)"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The key of the player's row: taken from the answer that made the row, sent with every later request
+// to the game server, kept owner-only and out of the log; answers without one keep it.
+TEST_F(RequestsTest, TheRowsKeyGoesBackWithEveryRequestAndStaysOutOfTheLog) {
+  const std::string key(64, 'k');
+  HttpResponse created = FakeHttp::Answer(200, StateAnswer(AliveState()));
+  created.headers.emplace_back("x-player-key", key);
+  http().Respond(HttpMethod::Get, "http://api.test/players/createstate?crimeCategory=middle", created);
+  http().Respond(HttpMethod::Post, "http://story.test/players/move",
+                 FakeHttp::Answer(200, MoveAnswer(AliveState(), SomeEvent())));
+  Requests::Move({});
+  EXPECT_EQ(std::count_if(LastSent().headers.begin(), LastSent().headers.end(),
+                          [](const auto& header) { return header.first == "X-Player-Key"; }),
+            0)
+      << "no key before the server gives one";
+  Requests::CreatePlayer({});
+  Frames(3);
+  EXPECT_EQ(services.files().ReadAllText("/memory/persistent/" + std::string(PlayerKey::kFile)), key);
+
+  for (const auto& call : std::vector<std::function<void()>>{
+           [] { Requests::Move({}); }, [] { Requests::SelectVariant({}, "5", true); },
+           [] { Requests::ResetPlayer("lite", {}); }, [] { Requests::BuyItem({}, "9"); }}) {
+    call();
+    SCOPED_TRACE(LastSent().url);
+    EXPECT_EQ(LastSent().headers.back(), (std::pair<std::string, std::string>{"X-Player-Key", key}));
+  }
+  Frames(3);
+  EXPECT_EQ(PlayerKey::Current(), key) << "an answer without a key keeps the one held";
+  EXPECT_EQ(Log::Redact("key " + key).find(key), std::string::npos);
 }
 
 }  // namespace
