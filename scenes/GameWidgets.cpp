@@ -104,11 +104,6 @@ struct ProfileLayout {
 };
 constexpr ProfileLayout kProfile{};
 
-Place Moved(Place place, float y) {
-  place.position.y += y;
-  return place;
-}
-
 GameObject* Badge(GameObject* card, const char* name, const Place& place, Color color) {
   GameObject* badge = Node(card, name, place);
   badge->AddComponent<Image>()->color = color;
@@ -153,8 +148,8 @@ Profile* ProfileCard(GameObject* parent, std::string name, const Place& place, b
     for (int i = 0; i < layout.skills; ++i) {
       const float y = layout.firstSkillY - static_cast<float>(i) * layout.skillStep;
       profile->statsLabels.emplace_back(
-          Label(root, "StatLabel" + std::to_string(i), "", {Moved(layout.skillLabel, y), layout.skillLook}));
-      profile->stats.emplace_back(StarBar(root, "Stat" + std::to_string(i), Moved(layout.skillBar, y)));
+          Label(root, "StatLabel" + std::to_string(i), "", {layout.skillLabel.ShiftedY(y), layout.skillLook}));
+      profile->stats.emplace_back(StarBar(root, "Stat" + std::to_string(i), layout.skillBar.ShiftedY(y)));
     }
   }
   return profile;

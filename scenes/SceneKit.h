@@ -79,6 +79,12 @@ struct Place {
   static constexpr Place BottomRight(float x, float y, float width, float height) {
     return Pinned({1, 0}, x, y, width, height);
   }
+  // The same place moved by `dy` (a row further down the parent when negative).
+  constexpr Place ShiftedY(float dy) const {
+    Place shifted = *this;
+    shifted.position.y += dy;
+    return shifted;
+  }
 };
 
 // How a label looks: the size of its letters, where its lines sit, its colour.

@@ -40,12 +40,6 @@ struct LuckWindowLayout {
 };
 constexpr LuckWindowLayout kLuckWindow{};
 
-// A place of the table moved down to the row at `y`.
-Place AtRow(Place place, float y) {
-  place.position.y += y;
-  return place;
-}
-
 template <class Luck>
 Luck* BuildLuck(GameObject* root, const std::string& name, const PurchaseParts& purchase) {
   constexpr bool withStats = std::is_same_v<Luck, IncrLuckWithStats>;
@@ -67,11 +61,11 @@ Luck* BuildLuck(GameObject* root, const std::string& name, const PurchaseParts& 
 
   float y = layout.firstRow;
   if constexpr (withStats) {
-    luck->statLabel = Label(panel, "StatLabel", "", {AtRow(layout.starLabel, y), layout.starLabelLook});
-    luck->stat = StarBar(panel, "StatBar", AtRow(layout.starBar, y));
+    luck->statLabel = Label(panel, "StatLabel", "", {layout.starLabel.ShiftedY(y), layout.starLabelLook});
+    luck->stat = StarBar(panel, "StatBar", layout.starBar.ShiftedY(y));
     y -= layout.starRowStep;
-    LocalLabel(panel, "ChanceLabel", "chance", {AtRow(layout.starLabel, y), layout.starLabelLook});
-    luck->chance = StarBar(panel, "ChanceBar", AtRow(layout.starBar, y), Palette::good);
+    LocalLabel(panel, "ChanceLabel", "chance", {layout.starLabel.ShiftedY(y), layout.starLabelLook});
+    luck->chance = StarBar(panel, "ChanceBar", layout.starBar.ShiftedY(y), Palette::good);
     y -= layout.afterStars;
   }
   Image* price = Panel(panel, "Price", Place::Top(y, layout.price.x, layout.price.y), Palette::panelLight);
