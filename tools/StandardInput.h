@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
-#include <vector>
 
 class StandardInput {
  public:
@@ -18,6 +18,7 @@ class StandardInput {
   StandardInput& operator=(const StandardInput&) = delete;
   ~StandardInput() {
     if (map_) munmap(map_, mapSize_);
+    std::free(owned_);
   }
 
   bool Read(int fd) {
@@ -31,30 +32,42 @@ class StandardInput {
         return true;
       }
     }
-    std::size_t size = 0;
+    // A pipe: read into a buffer that grows by doubling and is never zero-filled, so each byte is written
+    // once, by the read; realloc moves a large buffer by remapping its pages, not by copying them.
     std::size_t chunk = 1 << 16;
     for (;;) {
-      owned_.resize(size + chunk);
-      const ssize_t got = read(fd, owned_.data() + size, chunk);
+      if (!Reserve(size_ + chunk)) return false;
+      const ssize_t got = read(fd, owned_ + size_, chunk);
       if (got < 0) {
         if (errno == EINTR) continue;
         return false;
       }
       if (got == 0) break;
-      size += static_cast<std::size_t>(got);
-      chunk = std::max<std::size_t>(chunk, size);
+      size_ += static_cast<std::size_t>(got);
+      chunk = std::max<std::size_t>(chunk, size_);
     }
-    owned_.resize(size);
     return true;
   }
 
   std::span<const std::uint8_t> Bytes() const {
     if (map_) return {static_cast<const std::uint8_t*>(map_), mapSize_};
-    return owned_;
+    return {owned_, size_};
   }
 
  private:
-  std::vector<std::uint8_t> owned_;
+  bool Reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return true;
+    capacity = std::max(capacity, capacity_ * 2);
+    auto* grown = static_cast<std::uint8_t*>(std::realloc(owned_, capacity));
+    if (!grown) return false;
+    owned_ = grown;
+    capacity_ = capacity;
+    return true;
+  }
+
+  std::uint8_t* owned_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   void* map_ = nullptr;
   std::size_t mapSize_ = 0;
 };
