@@ -179,7 +179,7 @@ Bytes MixedPieces() {
 
 // The stored save format does not change: these streams were made by the encoder that wrote the saves
 // players hold, and every later encoder has to reproduce them bit for bit.
-TEST(LZWFormat, StreamsOfLongInputsMatchTheirStoredDigests) {
+TEST(LZWFormat, StreamsOfLongInputsMatchTheirStoredDigestsAndRoundTrip) {
   struct Row {
     const char* name;
     Bytes input;
@@ -198,6 +198,7 @@ TEST(LZWFormat, StreamsOfLongInputsMatchTheirStoredDigests) {
     ASSERT_TRUE(stream.has_value());
     EXPECT_EQ(stream->size(), row.streamSize);
     EXPECT_EQ(Digest(*stream), row.digest) << std::hex << "0x" << Digest(*stream);
+    EXPECT_TRUE(LZW::Decompress(*stream) == row.input) << "round trip changed the data";
   }
 }
 
