@@ -333,7 +333,7 @@ class Decoder {
       }
       // The longest string an encoder can build is 16128 bytes; a longer one is damage.
       if (length >= static_cast<std::uint32_t>(LZW::MAX_CODE)) return Refuse(failure, "oh crap");
-      if (out.size() + length > kMaxOutput) return Refuse(failure, "the data would exceed 1 GiB");
+      if (out.size() - kPrologue + length > kMaxOutput) return Refuse(failure, "the data would exceed 1 GiB");
 
       // The new entry is the previous string and the first byte of this one, which follows it directly.
       if (nextCode <= LZW::MAX_CODE) {
