@@ -4,18 +4,18 @@
 #include "platform/log/Log.h"
 
 void EventsTrackingManager::Awake() {
-  if (instance && instance != this) {
+  if (instance() && instance() != this) {
     Log::Debug("There is another instance of " + gameObject()->name + ", destroying");
     Destroy(this);
     return;
   }
-  instance = this;
+  instance() = this;
   GameObject::DontDestroyOnLoad(gameObject());
   SendEvent("Session_Start");
 }
 
 void EventsTrackingManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance() == this) instance() = nullptr;
 }
 
 void EventsTrackingManager::SendEvent(const std::string& name) {
@@ -50,5 +50,5 @@ void EventsTrackingManager::SendEventWithParameters(const std::string& eventName
 
 void EventsTrackingManager::Send(AnalyticsEvent event) {
   if (Log::DebugEnabled()) Log::Debug("[ANALYTICS] " + event.name);
-  EventSent.Raise(event);
+  EventSent().Raise(event);
 }

@@ -9,6 +9,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Notification.h"
+#include "platform/engine/Run.h"
 
 // One event as the game asked for it to be sent.
 struct AnalyticsEvent {
@@ -24,11 +25,11 @@ class EventsTrackingManager : public Component {
  public:
   COMPONENT_CLONE(EventsTrackingManager)
 
-  static inline EventsTrackingManager* instance = nullptr;
-  static EventsTrackingManager* Instance() { return instance; }
+  static EventsTrackingManager*& instance() { return Part().instance; }
+  static EventsTrackingManager* Instance() { return instance(); }
 
   // Raised for every event sent, in the order sent.
-  static inline Notification<const AnalyticsEvent&> EventSent;
+  static Notification<const AnalyticsEvent&>& EventSent() { return Part().EventSent; }
 
   static void SendEvent(const std::string& name);
   static void SendEventSkipAmplitude(const std::string& name);
@@ -45,4 +46,10 @@ class EventsTrackingManager : public Component {
 
  private:
   static void Send(AnalyticsEvent event);
+
+  struct RunPart {
+    EventsTrackingManager* instance = nullptr;
+    Notification<const AnalyticsEvent&> EventSent;
+  };
+  static RunPart& Part() { return Run::Current().Get<RunPart>(); }
 };

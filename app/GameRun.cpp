@@ -8,7 +8,6 @@
 #include "platform/log/Log.h"
 #include "platform/services/DesktopServices.h"
 #include "platform/services/Services.h"
-#include "scenes/GameLinks.h"
 
 GameRun::GameRun() = default;
 
@@ -26,10 +25,10 @@ std::optional<std::string> GameRun::Prepare(const RunOptions& options, Engine& e
   services.developmentEnvironment = options.dev;
   services.openUrls = !options.headless;
   if (auto error = InstallDesktopServices(services)) return error;
-  LinkGame();
 
   const std::uint64_t seed = options.seed != 0 ? static_cast<std::uint64_t>(options.seed) : 1;
-  if (auto error = server_.Open(options.server, Services::Paths().persistentDataPath(), seed, options.dev)) return error;
+  if (auto error = server_.Open(options.server, Services::Paths().persistentDataPath(), seed, options.dev))
+    return error;
   engine.AddPump(&Services::HttpPump());
 
   if (options.autoplayTurns > 0) {

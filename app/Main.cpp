@@ -7,7 +7,9 @@
 #include "app/GameRun.h"
 #include "app/UiDemo.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Run.h"
 #include "platform/log/Log.h"
+#include "scenes/GameLinks.h"
 #include "scenes/Scenes.h"
 
 // The bot plays on coarser frames: every routine and animation copes with any frame length, and a
@@ -36,8 +38,14 @@ int main(int argc, char** argv) {
   cli.add_option("--window-height", options.windowHeight)->check(CLI::Range(200, 8192))->group("");
   CLI11_PARSE(cli, argc, argv);
 
+  // Each run links the game's folders as it starts. This one holds the state of the game in play and
+  // outlives the engine, whose objects still reach it as they are destroyed.
+  Run::SetLinker(LinkGame);
+  Run gameState(options.seed != 0 ? static_cast<std::uint64_t>(options.seed) : Run::FreshSeed());
+
   const bool virtualClock = options.headless;
-  Engine engine(virtualClock ? std::unique_ptr<IGameClock>(std::make_unique<VirtualClock>(options.autoplayTurns > 0 ? kBotFrameTime : 1.0 / 60.0))
+  Engine engine(virtualClock ? std::unique_ptr<IGameClock>(std::make_unique<VirtualClock>(
+                                   options.autoplayTurns > 0 ? kBotFrameTime : 1.0 / 60.0))
                              : std::unique_ptr<IGameClock>(std::make_unique<WallClock>()));
 
   std::unique_ptr<IFrontEnd> frontEnd;

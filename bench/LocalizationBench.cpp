@@ -14,25 +14,23 @@
 #include "platform/services/MemoryResources.h"
 #include "platform/services/Services.h"
 #include "startup/LocalizationManager.h"
+#include "tests/support/FreshRun.h"
 
 namespace {
 
 // The shipped Russian pack, and a downloaded pack the size of the story's texts.
 class PackWorld {
  public:
+  FreshRun run;  // linked as the program links it: the texts are templated
   ScopedServices services;
 
   PackWorld() {
     Log::SetConsoleOutput(false);
-    LocalizationManager::Reset();
     services.prefs().SetString("language", "ru");
     services.resources().AddText("Localizations/ru", ContentResources().LoadText("Localizations/ru").value_or("{}"));
     services.files().WriteAllText(LocalizationManager::PackPath("ru"), StoryPack());
   }
-  ~PackWorld() {
-    LocalizationManager::Reset();
-    Log::SetConsoleOutput(true);
-  }
+  ~PackWorld() { Log::SetConsoleOutput(true); }
 
   static const std::string& StoryPack() {
     static const std::string text = [] {
@@ -57,7 +55,7 @@ BENCHMARK(BM_LocalizeCached);
 void BM_LocalizeBuiltInUncached(benchmark::State& state) {
   PackWorld world;
   for (auto _ : state) {
-    LocalizationManager::cache.clear();
+    LocalizationManager::cache().clear();
     benchmark::DoNotOptimize(LocalizationManager::Localize("rank"));
   }
 }
@@ -66,7 +64,7 @@ BENCHMARK(BM_LocalizeBuiltInUncached);
 void BM_LocalizeDownloadedUncached(benchmark::State& state) {
   PackWorld world;
   for (auto _ : state) {
-    LocalizationManager::cache.clear();
+    LocalizationManager::cache().clear();
     benchmark::DoNotOptimize(LocalizationManager::Localize("event_1500_description"));
   }
 }

@@ -41,8 +41,9 @@
 
 namespace {
 
-void NewProcess() {
-  ForgetTheRun();
+// A new start of the program: a fresh run; files and preferences stay.
+void NewProcess(FreshRun& run) {
+  run.Restart();
   OutsideServices::InstallAll({std::make_shared<FileCrashReporter>(), std::make_shared<HttpRemoteConfig>(),
                                std::make_shared<HttpGameService>()});
 }
@@ -88,11 +89,12 @@ void BM_StartUpToMenu(benchmark::State& bench) {
     services.app().version = "1.1.2";
     Requests::LoadAddresses();
     Log::SetConsoleOutput(false);
+    FreshRun run;
     for (auto _ : bench) {
       // An empty data directory each time: a new device signs in and a new player is made.
       services.prefs().DeleteAll();
       Services::InstallFiles(std::make_shared<MemoryFiles>());
-      NewProcess();
+      NewProcess(run);
       Engine engine;
       engine.AddPump(&Services::HttpPump());
       engine.RegisterScene(0, "Loading", [] { BuildLoading(); });
@@ -103,7 +105,6 @@ void BM_StartUpToMenu(benchmark::State& bench) {
         break;
       }
     }
-    NewProcess();
   }
   server.Stop();
 }
@@ -111,9 +112,9 @@ BENCHMARK(BM_StartUpToMenu)->Unit(benchmark::kMillisecond);
 
 void BM_LoadingShareOnly(benchmark::State& bench) {
   ScopedServices services;
-  const SaveManager::Links linked = SaveManager::links();
+  FreshRun run;
   for (auto _ : bench) {
-    NewProcess();
+    NewProcess(run);
     SaveManager::links().createPlayer = [](std::function<void()> done) { done(); };
     Engine engine;
     engine.RegisterScene(0, "Loading", [] {
@@ -127,8 +128,6 @@ void BM_LoadingShareOnly(benchmark::State& bench) {
     engine.LoadScene(0);
     engine.RunUntil([&engine] { return engine.activeScene().buildIndex == 1; }, 30);
   }
-  SaveManager::links() = linked;
-  NewProcess();
 }
 BENCHMARK(BM_LoadingShareOnly)->Unit(benchmark::kMillisecond);
 

@@ -19,41 +19,33 @@ void Reported(bool success) { AchievementsManager::OnAchievement(success); }
 }  // namespace
 
 AchievementsManager::AchievementList AchievementsManager::allAchievements() {
-  const std::lock_guard lock(listMutex_);
-  return list_;
+  RunPart& part = Part();
+  const std::lock_guard lock(part.listMutex);
+  return part.list;
 }
 
 void AchievementsManager::allAchievements(AchievementList list) {
-  const std::lock_guard lock(listMutex_);
-  list_ = std::move(list);
+  RunPart& part = Part();
+  const std::lock_guard lock(part.listMutex);
+  part.list = std::move(list);
 }
 
 void AchievementsManager::LoadTables() {
-  achievements = {{"makeneck", Id("makeneck_1")},
-                  {"makeneck", Id("makeneck_2")},
-                  {"isolator", Id("isolator")},
-                  {"hospital", Id("hospital")},
-                  {"killzek", Id("killzek")}};
-  termAchievements = {Id("term_1"), Id("term_2"), Id("term_3"), Id("term_4")};
-  onFree = {Id("on_free")};
-  onFreeCat = {{"middle", Id("free_middle")}, {"lite", Id("free_lite")}, {"hard", Id("free_hard")}};
-  onRank = {{400, Id("rank_400")}, {500, Id("rank_500")}, {600, Id("rank_600")}};
-  tablesLoaded_ = true;
+  RunPart& part = Part();
+  part.achievements = {{"makeneck", Id("makeneck_1")},
+                       {"makeneck", Id("makeneck_2")},
+                       {"isolator", Id("isolator")},
+                       {"hospital", Id("hospital")},
+                       {"killzek", Id("killzek")}};
+  part.termAchievements = {Id("term_1"), Id("term_2"), Id("term_3"), Id("term_4")};
+  part.onFree = {Id("on_free")};
+  part.onFreeCat = {{"middle", Id("free_middle")}, {"lite", Id("free_lite")}, {"hard", Id("free_hard")}};
+  part.onRank = {{400, Id("rank_400")}, {500, Id("rank_500")}, {600, Id("rank_600")}};
+  part.tablesLoaded = true;
 }
 
 void AchievementsManager::EnsureTables() {
-  if (!tablesLoaded_) LoadTables();
-}
-
-void AchievementsManager::Reset() {
-  years = 0;
-  allAchievements(nullptr);
-  tablesLoaded_ = false;
-  achievements.clear();
-  termAchievements.clear();
-  onFree.clear();
-  onFreeCat.clear();
-  onRank.clear();
+  if (!Part().tablesLoaded) LoadTables();
 }
 
 bool AchievementsManager::NotCompleted(const std::vector<GameAchievement>& list, const std::string& id) {
@@ -83,49 +75,49 @@ void AchievementsManager::CheckForAchievements() {
   if (!list) return;
   EnsureTables();
   IGameService& service = OutsideServices::GameService();
-  if (DataManager::aftermath && DataManager::aftermath->tags) {
-    for (const RelTag& relation : *DataManager::aftermath->tags) {
+  if (DataManager::aftermath() && DataManager::aftermath()->tags) {
+    for (const RelTag& relation : *DataManager::aftermath()->tags) {
       const std::string tag = relation.endNode && relation.endNode->name ? *relation.endNode->name : std::string();
-      for (const AchievementPair& pair : achievements) {
+      for (const AchievementPair& pair : achievements()) {
         if (pair.tag != tag || !NotCompleted(*list, pair.googleKey)) continue;
         service.IncrementAchievement(pair.googleKey, 1, Reported);
         Log::Info("Incremented " + tag + ",  " + pair.googleKey);
       }
     }
   }
-  for (const auto& [threshold, id] : onRank) {
-    if (DataManager::state.rank < threshold || !NotCompleted(*list, id)) continue;
+  for (const auto& [threshold, id] : onRank()) {
+    if (DataManager::state().rank < threshold || !NotCompleted(*list, id)) continue;
     service.ReportProgress(id, 100.0, Reported);
     Log::Info("Completed rank " + id);
   }
 }
 
 void AchievementsManager::CheckForEndAchievements() {
-  const std::int32_t gameYears = GameYears(DataManager::state.step);
+  const std::int32_t gameYears = GameYears(DataManager::state().step);
   AddYears(gameYears);
   const AchievementList list = allAchievements();
   if (!list) return;
   EnsureTables();
   IGameService& service = OutsideServices::GameService();
-  for (const std::string& id : termAchievements) {
+  for (const std::string& id : termAchievements()) {
     if (!NotCompleted(*list, id)) continue;
     service.IncrementAchievement(id, gameYears, Reported);
     Log::Info("Incremented termAchievement,  " + id);
   }
-  for (const std::string& id : termAchievements) {
+  for (const std::string& id : termAchievements()) {
     if (!NotCompleted(*list, id)) continue;
     service.RevealAchievement(id);
     break;
   }
-  if (DataManager::state.status == "dead") return;
-  for (const std::string& id : onFree) {
+  if (DataManager::state().status == "dead") return;
+  for (const std::string& id : onFree()) {
     if (!NotCompleted(*list, id)) continue;
     service.IncrementAchievement(id, 1, Reported);
     Log::Info("Incremented onFree,  " + id);
   }
   const std::string category =
-      DataManager::state.crime && DataManager::state.crime->category ? *DataManager::state.crime->category : "";
-  for (const auto& [key, id] : onFreeCat) {
+      DataManager::state().crime && DataManager::state().crime->category ? *DataManager::state().crime->category : "";
+  for (const auto& [key, id] : onFreeCat()) {
     if (key != category) continue;
     if (NotCompleted(*list, id)) {
       service.ReportProgress(id, 100.0, Reported);
@@ -136,8 +128,9 @@ void AchievementsManager::CheckForEndAchievements() {
 }
 
 void AchievementsManager::AddYears(std::int32_t added) {
-  years += added;
-  SaveManager::ReportYears(years);
+  std::int32_t& served = years();
+  served += added;
+  SaveManager::ReportYears(served);
 }
 
 void AchievementsManager::OnAchievement(bool succes) { Log::Info(succes ? "Achievement succes" : "Achievement fail"); }

@@ -13,21 +13,23 @@
 #include <vector>
 
 #include "meta/AchievementPair.h"
+#include "platform/engine/Run.h"
 #include "platform/gameservice/IGameService.h"
 
 class AchievementsManager {
  public:
+  using AchievementList = std::shared_ptr<const std::vector<GameAchievement>>;
+
   // The years counter of the bookkeeping; the save restores it.
-  static inline std::int32_t years = 0;
+  static std::int32_t& years() { return Part().years; }
 
   // The tables, in their fixed order (maps keep their insertion order).
-  static inline std::vector<AchievementPair> achievements;
-  static inline std::vector<std::string> termAchievements;
-  static inline std::vector<std::string> onFree;
-  static inline std::vector<std::pair<std::string, std::string>> onFreeCat;
-  static inline std::vector<std::pair<std::int32_t, std::string>> onRank;
+  static std::vector<AchievementPair>& achievements() { return Part().achievements; }
+  static std::vector<std::string>& termAchievements() { return Part().termAchievements; }
+  static std::vector<std::string>& onFree() { return Part().onFree; }
+  static std::vector<std::pair<std::string, std::string>>& onFreeCat() { return Part().onFreeCat; }
+  static std::vector<std::pair<std::int32_t, std::string>>& onRank() { return Part().onRank; }
 
-  using AchievementList = std::shared_ptr<const std::vector<GameAchievement>>;
   // The last list loaded from the game service; null until the first successful load. Replaced whole.
   static AchievementList allAchievements();
   static void allAchievements(AchievementList list);
@@ -44,15 +46,22 @@ class AchievementsManager {
   // A game's years from its events played: step / 12 rounded to the nearest, halves to the even one.
   static std::int32_t GameYears(std::int32_t step);
 
-  // Back to the starting values of a fresh process, for tests and a new run.
-  static void Reset();
-
  private:
   static void EnsureTables();
   // True when the list has the id and its completed flag is clear; an id missing from it is skipped.
   static bool NotCompleted(const std::vector<GameAchievement>& list, const std::string& id);
 
-  static inline std::mutex listMutex_;
-  static inline AchievementList list_;
-  static inline bool tablesLoaded_ = false;
+  // The bookkeeping of the run. The list may be replaced from the game service's thread.
+  struct RunPart {
+    std::int32_t years = 0;
+    std::vector<AchievementPair> achievements;
+    std::vector<std::string> termAchievements;
+    std::vector<std::string> onFree;
+    std::vector<std::pair<std::string, std::string>> onFreeCat;
+    std::vector<std::pair<std::int32_t, std::string>> onRank;
+    std::mutex listMutex;
+    AchievementList list;
+    bool tablesLoaded = false;
+  };
+  static RunPart& Part() { return Run::Current().Get<RunPart>(); }
 };

@@ -11,14 +11,11 @@ void EndlessModeUISetup::Start() {
   onEndlessMode.Raise();
   if (SaveManager::Record() <= 0 || !recordText) return;
   recordText->gameObject()->SetActive(true);
-  languageListener_ = LocalizationManager::LanguageChange.Add([this] { SetRecord(); });
+  languageChange_ = Subscription(LocalizationManager::LanguageChange(), [this] { SetRecord(); });
   SetRecord();
 }
 
-void EndlessModeUISetup::OnDestroy() {
-  if (languageListener_) LocalizationManager::LanguageChange.Remove(languageListener_);
-  languageListener_ = 0;
-}
+void EndlessModeUISetup::OnDestroy() { languageChange_.Reset(); }
 
 void EndlessModeUISetup::SetRecord() {
   if (recordText) recordText->SetData(LocalizationArgs{VariableTranslator::Term2String(SaveManager::Record())});

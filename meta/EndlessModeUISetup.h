@@ -23,5 +23,5 @@ class EndlessModeUISetup : public Component {
   void OnDestroy() override;
 
  private:
-  ListenerId languageListener_ = 0;
+  Subscription languageChange_;
 };

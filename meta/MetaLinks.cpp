@@ -7,15 +7,12 @@
 #include "turn/FinalPageController.h"
 
 void LinkMeta() {
-  static bool linked = false;
-  if (linked) return;
-  linked = true;
-  DataManager::ChangesShown.Add([] { AchievementsManager::CheckForAchievements(); });
-  FinalPageController::SentenceEnded.Add([] {
+  DataManager::ChangesShown().Add([] { AchievementsManager::CheckForAchievements(); });
+  FinalPageController::SentenceEnded().Add([] {
     AchievementsManager::CheckForEndAchievements();
     AchievementsManager::LoadAchievements(nullptr);
   });
   SaveManager::Links& links = SaveManager::links();
-  links.restoreYears = [](std::int32_t years) { AchievementsManager::years = years; };
+  links.restoreYears = [](std::int32_t years) { AchievementsManager::years() = years; };
   links.reportScore = [](std::int64_t score) { SocialManager::ReportScore(score); };
 }

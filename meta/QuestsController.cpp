@@ -24,9 +24,9 @@ void QuestsController::SetUp() {
     row->SetActive(false);
     Object::Destroy(row);
   }
-  if (!DataManager::state.quests) return;
+  if (!DataManager::state().quests) return;
   std::vector<UIQuest*> completed;
-  for (const Quest& quest : *DataManager::state.quests) {
+  for (const Quest& quest : *DataManager::state().quests) {
     GameObject* row = GameObject::Instantiate(*nonProgressible, content.get());
     row->SetActive(true);
     UIQuest* ui = row->GetComponent<UIQuest>();

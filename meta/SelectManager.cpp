@@ -16,9 +16,10 @@
 #include "turn/Profile.h"
 
 void SelectManager::Awake() {
-  if (slider) slider->ValueChanged.Add([self = Ref<SelectManager>(this)](int state) {
-    if (self) self->ChangeState(state);
-  });
+  if (slider)
+    slider->ValueChanged.Add([self = Ref<SelectManager>(this)](int state) {
+      if (self) self->ChangeState(state);
+    });
   ComputeAvailability();
   OnLanguage();
 }
@@ -30,9 +31,9 @@ namespace {
 bool TermAchievementCompleted(std::size_t index) {
   const auto list = AchievementsManager::allAchievements();
   if (!list) return false;
-  if (AchievementsManager::termAchievements.empty()) AchievementsManager::LoadTables();
-  if (index >= AchievementsManager::termAchievements.size()) return false;
-  const std::string& id = AchievementsManager::termAchievements[index];
+  if (AchievementsManager::termAchievements().empty()) AchievementsManager::LoadTables();
+  if (index >= AchievementsManager::termAchievements().size()) return false;
+  const std::string& id = AchievementsManager::termAchievements()[index];
   for (const GameAchievement& achievement : *list) {
     if (achievement.id == id) return achievement.completed;
   }
@@ -44,19 +45,16 @@ bool TermAchievementCompleted(std::size_t index) {
 void SelectManager::ComputeAvailability() {
   available = {true, false, false, false};
   available[3] = SaveManager::GameFinished() || Services::App().IsDebugBuild();
-  const std::int32_t years = AchievementsManager::years;
+  const std::int32_t years = AchievementsManager::years();
   available[1] = years >= 15 || TermAchievementCompleted(0);
   available[2] = years >= 30 || TermAchievementCompleted(1);
 }
 
 void SelectManager::OnEnable() {
-  languageListener_ = LocalizationManager::LanguageChange.Add([this] { OnLanguage(); });
+  languageChange_ = Subscription(LocalizationManager::LanguageChange(), [this] { OnLanguage(); });
 }
 
-void SelectManager::OnDisable() {
-  if (languageListener_) LocalizationManager::LanguageChange.Remove(languageListener_);
-  languageListener_ = 0;
-}
+void SelectManager::OnDisable() { languageChange_.Reset(); }
 
 void SelectManager::OnLanguage() {
   if (diff) diff->text = LocalizationManager::Localize(diffCodes[currentState]);
@@ -73,13 +71,21 @@ void SelectManager::ChangeState(int state) {
   if (available[state]) {
     if (!button || button->interactable) return;
     // Never cancelled: quick paging runs both changes in turn and the later one wins.
-    Ostrel::FunctionsInvoker::AddActionWithDelay([self] { if (self) self->LightOn(); }, LightsDelay, false);
+    Ostrel::FunctionsInvoker::AddActionWithDelay(
+        [self] {
+          if (self) self->LightOn();
+        },
+        LightsDelay, false);
     button->interactable = true;
     if (blockedInfoAnim) blockedInfoAnim->Play(HIDE_INFO);
   } else {
     if (conditionText) conditionText->text = LocalizationManager::Localize(conditionCodes[state - 1]);
     if (!button || !button->interactable) return;
-    Ostrel::FunctionsInvoker::AddActionWithDelay([self] { if (self) self->LightOff(); }, LightsDelay, false);
+    Ostrel::FunctionsInvoker::AddActionWithDelay(
+        [self] {
+          if (self) self->LightOff();
+        },
+        LightsDelay, false);
     button->interactable = false;
     if (blockedInfoAnim) blockedInfoAnim->Play(SHOW_INFO);
   }

@@ -72,5 +72,5 @@ class SelectManager : public Component {
   void OnDisable() override;
 
  private:
-  ListenerId languageListener_ = 0;
+  Subscription languageChange_;
 };

@@ -8,7 +8,7 @@ namespace {
 constexpr size_t kItemsWithoutLines = 6;
 
 size_t InventorySize() {
-  const auto& inventory = DataManager::state.inventory;
+  const auto& inventory = DataManager::state().inventory;
   return inventory ? inventory->size() : 0;
 }
 

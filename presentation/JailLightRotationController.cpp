@@ -3,13 +3,16 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <random>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Run.h"
 #include "platform/log/Log.h"
 
+// The angles are drawn from the run's generator, so a seed replays the light's path.
 float JailLightRotationController::RandomTarget() {
   std::uniform_int_distribution<size_t> pick(0, targets.size() - 1);
-  return targets[pick(random_)];
+  return targets[pick(Run::Current().Random())];
 }
 
 void JailLightRotationController::Start() {
@@ -60,6 +63,6 @@ void JailLightRotationController::FindNewTarget() {
     return;
   }
   std::uniform_int_distribution<size_t> pick(0, others.size() - 1);
-  target = others[pick(random_)];
+  target = others[pick(Run::Current().Random())];
   onTarget = false;
 }

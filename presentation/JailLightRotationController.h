@@ -2,7 +2,6 @@
 // way round, rests there for `waitingTime` seconds, then picks another target.
 #pragma once
 
-#include <random>
 #include <vector>
 
 #include "platform/ui/RectTransform.h"
@@ -34,5 +33,4 @@ class JailLightRotationController : public Component {
   // off while resting does not stay stuck once it is switched on again.
   bool resting_ = false;
   double restUntil_ = 0;
-  std::mt19937 random_{std::random_device{}()};
 };

@@ -6,14 +6,18 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/engine/Run.h"
 #include "platform/json/OutsideJson.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 
 namespace {
 
-std::mutex installedMutex;
-std::shared_ptr<ICloudAuth> installed;
+// The sign-in service of the run.
+struct InstalledAuth {
+  std::mutex mutex;
+  std::shared_ptr<ICloudAuth> auth;
+};
 
 constexpr std::chrono::seconds kSignInTimeout{20};
 
@@ -34,14 +38,16 @@ std::string AnswerError(const HttpResponse& response) {
 }  // namespace
 
 std::shared_ptr<ICloudAuth> CloudAuth::DefaultInstance() {
-  const std::lock_guard lock(installedMutex);
-  if (!installed) installed = std::make_shared<RestCloudAuth>();
-  return installed;
+  InstalledAuth& installed = Run::Current().Get<InstalledAuth>();
+  const std::lock_guard lock(installed.mutex);
+  if (!installed.auth) installed.auth = std::make_shared<RestCloudAuth>();
+  return installed.auth;
 }
 
 void CloudAuth::Install(std::shared_ptr<ICloudAuth> auth) {
-  const std::lock_guard lock(installedMutex);
-  installed = std::move(auth);
+  InstalledAuth& installed = Run::Current().Get<InstalledAuth>();
+  const std::lock_guard lock(installed.mutex);
+  installed.auth = std::move(auth);
 }
 
 struct RestCloudAuth::Shared {

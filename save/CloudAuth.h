@@ -30,7 +30,7 @@ class ICloudAuth {
   virtual void SignInWithServerAuthCode(std::string serverAuthCode, std::function<void(const SignInOutcome&)> done) = 0;
 };
 
-// The default sign-in service of the process (the cloud app's "default auth"), created on first use.
+// The default sign-in service of the run (the cloud app's "default auth"), created on first use.
 class CloudAuth {
  public:
   static std::shared_ptr<ICloudAuth> DefaultInstance();

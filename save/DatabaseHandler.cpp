@@ -5,18 +5,20 @@
 #include "save/FireDatabase.h"
 
 std::shared_ptr<IDatabase> DatabaseHandler::Database() {
-  const std::lock_guard lock(databaseMutex_);
-  return database_;
+  RunPart& part = Part();
+  const std::lock_guard lock(part.databaseMutex);
+  return part.database;
 }
 
 void DatabaseHandler::Database(std::shared_ptr<IDatabase> database) {
-  const std::lock_guard lock(databaseMutex_);
-  database_ = std::move(database);
+  RunPart& part = Part();
+  const std::lock_guard lock(part.databaseMutex);
+  part.database = std::move(database);
 }
 
 std::string DatabaseHandler::SaveNode() {
   if (Services::App().IsDevelopmentEnvironment()) return "Saves/dev";
-  return "Saves/" + static_cast<std::string>(userId);
+  return "Saves/" + static_cast<std::string>(userId());
 }
 
 void DatabaseHandler::SwitchToFile() { Database(std::make_shared<FileDatabase>()); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Run.h"
 #include "save/IDatabase.h"
 
 class DatabaseHandler : public Component {
@@ -34,7 +35,7 @@ class DatabaseHandler : public Component {
   };
 
   // The signed-in cloud user's id; empty while nobody is signed in.
-  static inline SharedText userId;
+  static SharedText& userId() { return Part().userId; }
 
   // The store in use; null before the handler's object is created.
   static std::shared_ptr<IDatabase> Database();
@@ -50,6 +51,10 @@ class DatabaseHandler : public Component {
   void Awake() override;
 
  private:
-  static inline std::mutex databaseMutex_;
-  static inline std::shared_ptr<IDatabase> database_;
+  struct RunPart {
+    SharedText userId;
+    std::mutex databaseMutex;
+    std::shared_ptr<IDatabase> database;
+  };
+  static RunPart& Part() { return Run::Current().Get<RunPart>(); }
 };

@@ -30,7 +30,7 @@ FirebaseAuthenticator::FirebaseAuthenticator() : FirebaseAuthenticator(CloudAuth
 
 FirebaseAuthenticator::FirebaseAuthenticator(std::shared_ptr<ICloudAuth> handle) : auth(std::move(handle)) {
   if (!auth) return;
-  if (const auto user = auth->CurrentUser()) DatabaseHandler::userId = user->userId;
+  if (const auto user = auth->CurrentUser()) DatabaseHandler::userId() = user->userId;
 }
 
 void FirebaseAuthenticator::Authenticalte(const std::string& authCode, std::function<void()> callback) {
@@ -59,7 +59,7 @@ void FirebaseAuthenticator::Authenticalte(const std::string& authCode, std::func
 
                                    if (const auto user = handle->CurrentUser()) {
                                      // Written before the hand-over, so the main thread goes on with the new id.
-                                     DatabaseHandler::userId = user->userId;
+                                     DatabaseHandler::userId() = user->userId;
                                      MainThreadInvoker::InvokeInMainThread([callback] { CheckNewUser(callback); });
                                      return;
                                    }

@@ -23,9 +23,9 @@
 
 namespace {
 
+// Drawn from the run's generator, so a seed replays the save's id too.
 std::int32_t RandomId(std::int32_t low, std::int32_t highExclusive) {
-  static std::mt19937 generator{std::random_device{}()};
-  return std::uniform_int_distribution<std::int32_t>(low, highExclusive - 1)(generator);
+  return std::uniform_int_distribution<std::int32_t>(low, highExclusive - 1)(Run::Current().Random());
 }
 
 void SendEvent(const std::string& name) {
@@ -46,25 +46,22 @@ SaveManager::Links SaveManager::DefaultLinks() {
   return links;
 }
 
-SaveManager::Links& SaveManager::links() {
-  static Links links = DefaultLinks();
-  return links;
-}
+SaveManager::Links& SaveManager::links() { return Part().links; }
 
 void SaveManager::Save(bool force) {
-  if (!data) return;
+  if (!data()) return;
   const auto database = DatabaseHandler::Database();
   const bool cloud = dynamic_cast<FireDatabase*>(database.get()) != nullptr;
   // The sign of the id tells which backend the save was begun with.
-  if (data->id == 0) data->id = cloud ? RandomId(1, INT_MAX) : RandomId(INT_MIN, -1);
-  data->timestamp = DateTimeTicks::UtcNow();
+  if (data()->id == 0) data()->id = cloud ? RandomId(1, INT_MAX) : RandomId(INT_MIN, -1);
+  data()->timestamp = DateTimeTicks::UtcNow();
   SaveBackup();
 
   const bool local = dynamic_cast<FileDatabase*>(database.get()) != nullptr;
   if (!force && Services::App().Platform() != RuntimePlatform::WebGL && !local) return;
   if (!database) return;
   std::string failure;
-  const auto text = SaveText::Encode(*data, &failure);
+  const auto text = SaveText::Encode(*data(), &failure);
   if (!text) {
     Log::Error("Cannot build the save text: " + failure);
     return;
@@ -74,16 +71,16 @@ void SaveManager::Save(bool force) {
 }
 
 void SaveManager::SaveState(const State& state, bool force) {
-  if (!data) return;
-  data->state = state;
+  if (!data()) return;
+  data()->state = state;
   Save(force);
 }
 
 void SaveManager::SaveBackup() {
-  if (!data) return;
+  if (!data()) return;
   try {
     // One preference write is one transaction: a crash leaves the previous backup whole.
-    Services::Prefs().SetString(backupKey, WriteJson(*data));
+    Services::Prefs().SetString(backupKey, WriteJson(*data()));
   } catch (const std::exception& e) {
     Log::Error(std::string("Cannot write the backup save: ") + e.what());
   }
@@ -176,12 +173,12 @@ void SaveManager::LoadAllData(std::function<void(int)> callback) {
 }
 
 void SaveManager::Take(SaveData save, std::function<void(int)> callback) {
-  data = std::move(save);
+  data() = std::move(save);
   LoadState(std::move(callback));
 }
 
 void SaveManager::CreateNew(std::function<void(int)> callback) {
-  data = SaveData{};
+  data() = SaveData{};
   auto opened = [callback = std::move(callback)] {
     if (callback) callback(1);
   };
@@ -193,58 +190,58 @@ void SaveManager::CreateNew(std::function<void(int)> callback) {
 }
 
 void SaveManager::LoadState(std::function<void(int)> callback) {
-  if (!data || !data->state) return CreateNew(std::move(callback));
-  DataManager::currentEvent = data->currEvent.value_or(Event{});
-  DataManager::state = *data->state;
-  if (const auto& restore = links().restoreYears) restore(data->years);
+  if (!data() || !data()->state) return CreateNew(std::move(callback));
+  DataManager::currentEvent() = data()->currEvent.value_or(Event{});
+  DataManager::state() = *data()->state;
+  if (const auto& restore = links().restoreYears) restore(data()->years);
   int scene = 1;
-  if (data->state->status == "alive") {
-    if (const auto& restore = links().restoreLetters) restore(data->letterData);
+  if (data()->state->status == "alive") {
+    if (const auto& restore = links().restoreLetters) restore(data()->letterData);
     scene = 2;
   }
   if (callback) callback(scene);
 }
 
 void SaveManager::ReportEvent(const Event& event) {
-  if (data) data->currEvent = event;
+  if (data()) data()->currEvent = event;
 }
 
 void SaveManager::ReportLetter(const List<LetterData>& letterData) {
-  if (data) data->letterData = letterData;
+  if (data()) data()->letterData = letterData;
 }
 
 void SaveManager::ReportStartValues(std::int32_t karma, std::int32_t money) {
-  if (!data) return;
-  data->startKarma = karma;
-  data->startMoney = money;
+  if (!data()) return;
+  data()->startKarma = karma;
+  data()->startMoney = money;
 }
 
 void SaveManager::ReportDelta(std::int32_t karma, std::int32_t money) {
-  if (!data) return;
-  data->startKarma += karma;
-  data->startMoney += money;
+  if (!data()) return;
+  data()->startKarma += karma;
+  data()->startMoney += money;
 }
 
 void SaveManager::ReportYears(std::int32_t years) {
-  if (!data) return;
-  const std::int32_t old = data->years;
+  if (!data()) return;
+  const std::int32_t old = data()->years;
   if (years >= 15 && old <= 14) {
     SendEvent("Game_Middle");
   } else if (years >= 30 && old <= 29) {
     SendEvent("Game_Hard");
   }
-  data->years = years;
+  data()->years = years;
   Save(false);
 }
 
 void SaveManager::ReportRecord(std::int32_t record) {
-  if (data && record > data->endlessRecord) data->endlessRecord = record;
+  if (data() && record > data()->endlessRecord) data()->endlessRecord = record;
   if (const auto& report = links().reportScore) report(static_cast<std::int64_t>(record) * 100);
 }
 
 void SaveManager::ReportFinish() {
-  if (!data) return;
-  data->finishedGame = true;
+  if (!data()) return;
+  data()->finishedGame = true;
   Save(false);
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/Run.h"
 #include "save/SaveData.h"
 #include "save/Task.h"
 #include "story/records/Records.h"
@@ -17,7 +18,7 @@ class SaveManager {
   static constexpr const char* backupKey = "backupSave";
 
   // Null until loading has picked or created a save; then the same save for the rest of the run.
-  static inline std::optional<SaveData> data;
+  static std::optional<SaveData>& data() { return Part().data; }
 
   // The pieces of the game that loading and reporting reach. The defaults reach the folders below
   // (the server client, the analytics); the folders above set theirs when the run is linked (LinkGame),
@@ -54,16 +55,23 @@ class SaveManager {
   static void ReportRecord(std::int32_t record);
   static void ReportFinish();
 
-  static std::int32_t StartKarma() { return data ? data->startKarma : 0; }
-  static std::int32_t StartMoney() { return data ? data->startMoney : 0; }
-  static bool GameFinished() { return data && data->finishedGame; }
-  static std::int32_t Record() { return data ? data->endlessRecord : 0; }
+  static std::int32_t StartKarma() { return data() ? data()->startKarma : 0; }
+  static std::int32_t StartMoney() { return data() ? data()->startMoney : 0; }
+  static bool GameFinished() { return data() && data()->finishedGame; }
+  static std::int32_t Record() { return data() ? data()->endlessRecord : 0; }
 
   // The label date of a save: its UTC calendar date in the short date form of a culture ("ru-RU"
   // 23.12.2026, "en-US" 12/23/2026, ...).
   static std::string ShortDate(std::int64_t ticks, const std::string& culture);
 
  private:
+  // The save of the run and the links it reaches.
+  struct RunPart {
+    std::optional<SaveData> data;
+    Links links = DefaultLinks();
+  };
+  static RunPart& Part() { return Run::Current().Get<RunPart>(); }
+
   static void Take(SaveData save, std::function<void(int)> callback);
   static void CreateNew(std::function<void(int)> callback);
 };

@@ -10,21 +10,22 @@
 #include "platform/ui/Text.h"
 
 void BGSwitch::CacheAll() {
-  cachedLocations = {};
+  cachedLocations() = {};
   for (const auto& texture : Services::Resources().LoadAllTextures("Backgrounds")) {
     if (!texture) continue;
-    cachedLocations[texture->name] = Sprite::Create(texture, texture->name);
+    cachedLocations()[texture->name] = Sprite::Create(texture, texture->name);
   }
-  allCached = true;
+  allCached() = true;
 }
 
 void BGSwitch::ChangeBackground(const std::string& locationNameCode, bool skipAnimation) {
   if (current == locationNameCode) return;
   current = locationNameCode;
+  const Cache& cached = cachedLocations();
   std::shared_ptr<Sprite> picture;
-  if (const auto found = cachedLocations.find(locationNameCode); found != cachedLocations.end()) {
+  if (const auto found = cached.find(locationNameCode); found != cached.end()) {
     picture = found->second;
-  } else if (const auto fallback = cachedLocations.find(DEFAULT_BACKGROUND); fallback != cachedLocations.end()) {
+  } else if (const auto fallback = cached.find(DEFAULT_BACKGROUND); fallback != cached.end()) {
     picture = fallback->second;
   }
   SetBackground(std::move(picture), skipAnimation);
@@ -50,11 +51,6 @@ void BGSwitch::SetBackground(std::shared_ptr<Sprite> bg, bool skipAnimation) {
 void BGSwitch::ChangeFade(float value) {
   fadeTime = value;
   if (fadeTimeText) fadeTimeText->text = fmt::format("{}", value) + " s";
-}
-
-void BGSwitch::ResetCache() {
-  cachedLocations = {};
-  allCached = false;
 }
 
 void BGSwitch::RemapReferences(const ObjectRemap& remap) {

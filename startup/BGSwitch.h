@@ -10,6 +10,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Run.h"
 #include "platform/graphics/Texture.h"
 #include "platform/ui/Text.h"  // before any record header: both name a `Text`
 
@@ -27,8 +28,9 @@ class BGSwitch : public Component {
   Ref<Text> fadeTimeText;
 
   // Every background by resource name, which is the location's name code.
-  static inline std::map<std::string, std::shared_ptr<Sprite>, std::less<>> cachedLocations;
-  static inline bool allCached = false;
+  using Cache = std::map<std::string, std::shared_ptr<Sprite>, std::less<>>;
+  static Cache& cachedLocations() { return Part().cachedLocations; }
+  static bool& allCached() { return Part().allCached; }
 
   std::optional<std::string> current;
 
@@ -38,8 +40,13 @@ class BGSwitch : public Component {
   // Bound to a tuning control.
   void ChangeFade(float value);
 
-  // Back to the starting values, for tests and a new run.
-  static void ResetCache();
-
   void RemapReferences(const ObjectRemap& remap) override;
+
+ private:
+  // The backgrounds of the run.
+  struct RunPart {
+    Cache cachedLocations;
+    bool allCached = false;
+  };
+  static RunPart& Part() { return Run::Current().Get<RunPart>(); }
 };

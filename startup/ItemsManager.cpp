@@ -31,12 +31,13 @@ std::shared_ptr<Sprite> ItemsManager::LoadLarge(std::string_view nameCode) {
 }
 
 std::shared_ptr<Sprite> ItemsManager::LoadByName(std::string_view name) {
-  if (const auto found = _cache.find(name); found != _cache.end()) return found->second;
+  Cache& cache = _cache();
+  if (const auto found = cache.find(name); found != cache.end()) return found->second;
   std::shared_ptr<Sprite> sprite;
   if (auto texture = Services::Resources().LoadTexture("Items/" + std::string(name))) {
     sprite = Sprite::Create(std::move(texture), std::string(name));
   }
-  _cache.emplace(std::string(name), sprite);
+  cache.emplace(std::string(name), sprite);
   return sprite;
 }
 
@@ -58,11 +59,6 @@ std::string ItemsManager::SmallFile(std::string_view nameCode) {
 
 std::string ItemsManager::LargeFile(std::string_view nameCode) {
   return Services::Paths().persistentDataPath() + "/" + std::string(nameCode) + "LARGE.png";
-}
-
-void ItemsManager::ResetCache() {
-  _cache.clear();
-  allItemsDownloaded = true;
 }
 
 void ItemsManager::CheckItems() {
@@ -94,5 +90,5 @@ Routine ItemsManager::WaitForFiles(std::vector<std::string> names) {
     while (!Services::Files().Exists(small)) co_await NextFrame();
     while (!Services::Files().Exists(large)) co_await NextFrame();
   }
-  allItemsDownloaded = true;
+  allItemsDownloaded() = true;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Run.h"
 #include "platform/graphics/Texture.h"
 
 struct Item;
@@ -20,9 +21,10 @@ class ItemsManager : public Component {
   COMPONENT_CLONE(ItemsManager)
 
   static inline const std::string updatedKey = "updated";
-  static inline bool allItemsDownloaded = true;
+  static bool& allItemsDownloaded() { return Part().allItemsDownloaded; }
   // By resource name; a lookup that found nothing is kept as nothing.
-  static inline std::map<std::string, std::shared_ptr<Sprite>, std::less<>> _cache;
+  using Cache = std::map<std::string, std::shared_ptr<Sprite>, std::less<>>;
+  static Cache& _cache() { return Part()._cache; }
 
   static std::shared_ptr<Sprite> LoadSmall(std::string_view nameCode);
   static std::shared_ptr<Sprite> LoadLarge(std::string_view nameCode);
@@ -38,10 +40,14 @@ class ItemsManager : public Component {
   static std::string SmallFile(std::string_view nameCode);
   static std::string LargeFile(std::string_view nameCode);
 
-  // Back to the starting values, for tests and a new run.
-  static void ResetCache();
-
  private:
+  // The pictures of the run.
+  struct RunPart {
+    bool allItemsDownloaded = true;
+    Cache _cache;
+  };
+  static RunPart& Part() { return Run::Current().Get<RunPart>(); }
+
   static void CheckItem(const Item& item);
   Routine WaitForFiles(std::vector<std::string> names);
 };

@@ -28,7 +28,7 @@ std::string Trim(const std::string& text) {
 
 std::string RemainingTasks() {
   std::string out;
-  for (const auto& name : LoadManager::_thingsToLoad) out += name + "\n";
+  for (const auto& name : LoadManager::_thingsToLoad()) out += name + "\n";
   return out;
 }
 
@@ -40,8 +40,8 @@ double SinceStart() {
 }  // namespace
 
 void LoadManager::Awake() {
-  LoadingProgres = loadingProgress;
-  if (LoadingProgres) LoadingProgres->SetValueWithoutNotify(progress);
+  LoadingProgres() = loadingProgress;
+  if (LoadingProgres()) LoadingProgres()->SetValueWithoutNotify(progress());
   time = 0.0f;
   // The time share fills its part of the bar over the first three seconds; it stops with this component.
   Ref<LoadManager> self(this);
@@ -57,13 +57,13 @@ void LoadManager::Awake() {
 
 void LoadManager::Start() {
   // The scene may set the bar after the component was added.
-  if (loadingProgress) LoadingProgres = loadingProgress;
-  if (LoadingProgres) LoadingProgres->SetValueWithoutNotify(progress);
+  if (loadingProgress) LoadingProgres() = loadingProgress;
+  if (LoadingProgres()) LoadingProgres()->SetValueWithoutNotify(progress());
 }
 
 void LoadManager::Update() {
-  if (loadingData || logged || SinceStart() <= WATCHDOG_SECONDS) return;
-  const std::string trimmed = Trim(log);
+  if (loadingData() || logged || SinceStart() <= WATCHDOG_SECONDS) return;
+  const std::string trimmed = Trim(log());
   const std::string remaining = RemainingTasks();
   Log::Warning(trimmed);
   logged = true;
@@ -76,21 +76,21 @@ void LoadManager::Update() {
 
 void LoadManager::ReportProgress(float value, const std::string& msg, bool debug,
                                  const std::vector<std::string>& keys) {
-  std::erase_if(_thingsToLoad,
+  std::erase_if(_thingsToLoad(),
                 [&keys](const std::string& name) { return std::find(keys.begin(), keys.end(), name) != keys.end(); });
   if (debug && Services::App().IsDebugBuild()) {
     const std::string line = fmt::format("{} {}, [{}]", msg, value, SinceStart());
     Log::Debug("[LOADING] " + line);
-    log += "\n" + line;
+    log() += "\n" + line;
     Log::Debug(RemainingTasks());
   }
-  progress += value;
-  if (LoadingProgres) LoadingProgres->SetValueWithoutNotify(progress);
-  if (progress > THRESHOLD && !loadingData) {
-    Log::Debug(Trim(log));
+  progress() += value;
+  if (LoadingProgres()) LoadingProgres()->SetValueWithoutNotify(progress());
+  if (progress() > THRESHOLD && !loadingData()) {
+    Log::Debug(Trim(log()));
     Log::Debug("loading data");
     EventsTrackingManager::SendEvent("Loading_Finished");
-    loadingData = true;
+    loadingData() = true;
     SaveManager::LoadAllData(
         [](int index) { MainThreadInvoker::InvokeInMainThread([index] { OnLoadingDone(index); }); });
   }
@@ -109,37 +109,31 @@ void LoadManager::ResetAll() {
 void LoadManager::ResetPlayer() {
   // A 400 can come before any game is loaded (the start-up pack check): there is no character to end
   // then, and the loading goes on to create one.
-  if (!DataManager::state.status) {
+  if (!DataManager::state().status) {
     Log::Error("The game server refused a request before any game was loaded");
     return;
   }
-  DataManager::state.status = "dead";
-  SaveManager::SaveState(DataManager::state, false);
+  DataManager::state().status = "dead";
+  SaveManager::SaveState(DataManager::state(), false);
   SceneSwitch::SwitchToScene(1);
 }
 
 bool LoadManager::Move() {
-  if (!firstTurn) {
+  IFirstTurn* turn = firstTurn();
+  if (!turn) {
     Log::Error("LoadManager.Move: no turn controller in the scene");
     return false;
   }
-  if (DataManager::state.currentEvent > 0) {
-    firstTurn->LoadCurrentEvent();
+  const State& state = DataManager::state();
+  if (state.currentEvent > 0) {
+    turn->LoadCurrentEvent();
     return true;
   }
-  if (DataManager::state.step == 0) {
-    firstTurn->NewEvent();
+  if (state.step == 0) {
+    turn->NewEvent();
     return true;
   }
   return false;
-}
-
-void LoadManager::ResetLoading() {
-  _thingsToLoad = {"Localization", "RemoteConfig", "Version", "Achievements", "Auth"};
-  progress = 0.0f;
-  LoadingProgres = nullptr;
-  loadingData = false;
-  log.clear();
 }
 
 void LoadManager::RemapReferences(const ObjectRemap& remap) {

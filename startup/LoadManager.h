@@ -8,6 +8,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Run.h"
 
 class Slider;
 
@@ -31,12 +32,11 @@ class LoadManager : public Component {
   static constexpr double WATCHDOG_SECONDS = 12.0;
 
   // Names of the tasks not yet reported, in their starting order.
-  static inline std::vector<std::string> _thingsToLoad{"Localization", "RemoteConfig", "Version", "Achievements",
-                                                       "Auth"};
-  static inline float progress = 0.0f;
-  static inline Ref<Slider> LoadingProgres;
-  static inline bool loadingData = false;
-  static inline std::string log;
+  static std::vector<std::string>& _thingsToLoad() { return Part()._thingsToLoad; }
+  static float& progress() { return Part().progress; }
+  static Ref<Slider>& LoadingProgres() { return Part().LoadingProgres; }
+  static bool& loadingData() { return Part().loadingData; }
+  static std::string& log() { return Part().log; }
 
   Ref<Object> itemsManager;  // set in the scene; the sequence does not use it
   Ref<Slider> loadingProgress;
@@ -53,10 +53,7 @@ class LoadManager : public Component {
   // none to start.
   static bool Move();
   // The game scene's turn controller registers itself while it lives.
-  static inline IFirstTurn* firstTurn = nullptr;
-
-  // Back to the starting values of a fresh process, for tests and a new run.
-  static void ResetLoading();
+  static IFirstTurn*& firstTurn() { return Part().firstTurn; }
 
   void RemapReferences(const ObjectRemap& remap) override;
 
@@ -64,4 +61,16 @@ class LoadManager : public Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+
+ private:
+  // The loading of the run.
+  struct RunPart {
+    std::vector<std::string> _thingsToLoad{"Localization", "RemoteConfig", "Version", "Achievements", "Auth"};
+    float progress = 0.0f;
+    Ref<Slider> LoadingProgres;
+    bool loadingData = false;
+    std::string log;
+    IFirstTurn* firstTurn = nullptr;
+  };
+  static RunPart& Part() { return Run::Current().Get<RunPart>(); }
 };

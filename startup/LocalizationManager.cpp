@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/engine/Run.h"
 #include "platform/json/OutsideJson.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
@@ -34,10 +35,8 @@ struct PackStore {
   std::map<std::string, DownloadedPack, std::less<>> downloaded;
 };
 
-PackStore& Packs() {
-  static PackStore store;
-  return store;
-}
+// Kept by the run: the packs read in one run are not the next run's.
+PackStore& Packs() { return Run::Current().Get<PackStore>(); }
 
 // The services are installed once in a real run; tests install fresh ones, and what was read from the
 // previous ones (packs and found translations) must not leak into the next test.
@@ -50,7 +49,7 @@ void FollowServices() {
   store.files = files;
   store.builtIn.clear();
   store.downloaded.clear();
-  LocalizationManager::cache.clear();
+  LocalizationManager::cache().clear();
 }
 
 // A pack is a JSON object of strings. Entries of another kind are skipped; false when the text is not
@@ -129,14 +128,14 @@ const std::string* Lookup(const std::string& lang, std::string_view key) {
 }
 
 LocalizationManager::ServerCall CheckCall() {
-  if (LocalizationManager::checkLocalization) return LocalizationManager::checkLocalization;
+  if (const auto& check = LocalizationManager::checkLocalization()) return check;
   return [](const std::string& lang, LocalizationManager::TextCallback callback) {
     Requests::CheckLocalization(lang, std::move(callback));
   };
 }
 
 LocalizationManager::ServerCall PullCall() {
-  if (LocalizationManager::pullLocalization) return LocalizationManager::pullLocalization;
+  if (const auto& pull = LocalizationManager::pullLocalization()) return pull;
   return [](const std::string& lang, LocalizationManager::TextCallback callback) {
     Requests::PullLocalization(lang, std::move(callback));
   };
@@ -225,47 +224,48 @@ std::string_view Trim(std::string_view text) {
 }  // namespace
 
 std::string LocalizationManager::Language() {
-  if (!_Language) {
+  if (!_Language()) {
     const std::string stored = Services::Prefs().GetString(langKey);
     if (!stored.empty()) {
-      _Language = stored;
+      _Language() = stored;
     } else {
       const SystemLanguage system = Services::App().GetSystemLanguage();
-      _Language = system == SystemLanguage::Russian || system == SystemLanguage::Ukrainian ? "ru" : "en";
+      _Language() = system == SystemLanguage::Russian || system == SystemLanguage::Ukrainian ? "ru" : "en";
     }
   }
-  return *_Language;
+  return *_Language();
 }
 
-void LocalizationManager::Language(std::string value) { _Language = std::move(value); }
+void LocalizationManager::Language(std::string value) { _Language() = std::move(value); }
 
 std::string LocalizationManager::Localize(std::string_view key, const LocalizationArgs& args) {
   if (key.empty()) return "NULL";
   FollowServices();
+  RunPart& part = Part();
   std::string text;
-  if (const auto cached = cache.find(key); cached != cache.end()) {
+  if (const auto cached = part.cache.find(key); cached != part.cache.end()) {
     text = cached->second;
   } else {
     const std::string language = Language();
     if (const std::string* found = Lookup(language, key)) {
       text = *found;
-      cache.emplace(std::string(key), text);
+      part.cache.emplace(std::string(key), text);
     } else {
       Log::Warning("Translation for " + std::string(key) + " on " + language + " not found");
       text = std::string(key);
     }
   }
   if (!args.empty()) text = FillArguments(text, args);
-  return replaceKeys ? replaceKeys(text) : text;
+  return part.replaceKeys ? part.replaceKeys(text) : text;
 }
 
 void LocalizationManager::SetLanguage(const std::string& l, std::function<void()> callback) {
-  cache.clear();
-  _Language = l;
+  cache().clear();
+  _Language() = l;
   Services::Prefs().SetString(langKey, l);
   CheckCall()(l, [l, callback = std::move(callback)](const std::string& answer) {
     const auto finish = [callback] {
-      LanguageChange.Raise();
+      LanguageChange().Raise();
       if (callback) callback();
     };
     const std::optional<std::int64_t> server = ReadServerTime(answer);
@@ -459,19 +459,6 @@ std::string LocalizationManager::FillArguments(std::string_view text, const Loca
   }
   out.append(text.substr(at));
   return out;
-}
-
-void LocalizationManager::Reset() {
-  _Language.reset();
-  cache.clear();
-  PackStore& store = Packs();
-  store.builtIn.clear();
-  store.downloaded.clear();
-  store.resources = nullptr;
-  store.files = nullptr;
-  LanguageChange.Clear();
-  checkLocalization = nullptr;
-  pullLocalization = nullptr;
 }
 
 void LocalizationManager::Start() { CheckPack(); }

@@ -1,6 +1,6 @@
 // Texts in the player's language: the language choice, the lookup by key in the built-in pack and then
 // in the pack downloaded from the server, and the start-up check that keeps the downloaded pack fresh.
-// One language per run at a time; the state is static, the component only runs the start-up check.
+// One language per run at a time; the state lives in the run, the component only runs the start-up check.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Notification.h"
+#include "platform/engine/Run.h"
 
 // One positional argument of a translation: shown at "{0}", "{1}", ...
 using LocalizationArg = std::variant<std::int64_t, float, double, std::string>;
@@ -28,7 +29,7 @@ class LocalizationManager : public Component {
   using ServerCall = std::function<void(const std::string& lang, TextCallback callback)>;
 
   // Raised after a language switch has finished.
-  static inline Notification<> LanguageChange;
+  static Notification<>& LanguageChange() { return Part().LanguageChange; }
   static inline const std::string langKey = "language";
   // Followed directly by a language code: the server time of the pack last pulled for it.
   static inline const std::string langUpdateKey = "language";
@@ -39,13 +40,13 @@ class LocalizationManager : public Component {
   };
   using Dictionary = std::unordered_map<std::string, std::string, StringHash, std::equal_to<>>;
   // Translations found so far in the current language; misses are never kept.
-  static inline Dictionary cache;
+  static Dictionary& cache() { return Part().cache; }
 
-  static inline ServerCall checkLocalization;
-  static inline ServerCall pullLocalization;
+  static ServerCall& checkLocalization() { return Part().checkLocalization; }
+  static ServerCall& pullLocalization() { return Part().pullLocalization; }
   // Replaces the named keys of a translated text with the character's values: the turn's templating,
   // set when the run is linked. Unset, texts come back with their keys.
-  static inline std::function<std::string(std::string_view)> replaceKeys;
+  static std::function<std::string(std::string_view)>& replaceKeys() { return Part().replaceKeys; }
 
   // The preference "language"; without one, "ru" on a Russian or Ukrainian device, else "en".
   static std::string Language();
@@ -78,12 +79,19 @@ class LocalizationManager : public Component {
   // Fills "{0}", "{1}", ... with `args`; numbers in the device's culture. Other braces are left alone.
   static std::string FillArguments(std::string_view text, const LocalizationArgs& args);
 
-  // Forgets the language, the cache and the packs held in memory: a fresh process, for tests.
-  static void Reset();
-
  protected:
   void Start() override;
 
  private:
-  static inline std::optional<std::string> _Language;
+  // The language of the run and what was found in it.
+  struct RunPart {
+    Notification<> LanguageChange;
+    Dictionary cache;
+    ServerCall checkLocalization;
+    ServerCall pullLocalization;
+    std::function<std::string(std::string_view)> replaceKeys;
+    std::optional<std::string> _Language;
+  };
+  static RunPart& Part() { return Run::Current().Get<RunPart>(); }
+  static std::optional<std::string>& _Language() { return Part()._Language; }
 };

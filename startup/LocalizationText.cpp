@@ -187,7 +187,7 @@ void LocalizationText::Translate() {
 void LocalizationText::OnEnable() {
   if (!text) text = GetComponent<Text>();
   Translate();
-  languageChange_ = Subscription(LocalizationManager::LanguageChange, [this] { Translate(); });
+  languageChange_ = Subscription(LocalizationManager::LanguageChange(), [this] { Translate(); });
 }
 
 void LocalizationText::OnDisable() { languageChange_.Reset(); }

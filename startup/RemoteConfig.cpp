@@ -51,7 +51,7 @@ Routine RemoteConfig::LoadValues(std::function<void()> onLoad) {
 }
 
 void RemoteConfig::OnLoad() {
-  CustomName = config->GetValue("custom_state").LongValue() == 1;
+  CustomName() = config->GetValue("custom_state").LongValue() == 1;
   if (versionComparer) {
     versionComparer->CheckVersion(config->GetValue("critical_version").LongValue());
   } else {

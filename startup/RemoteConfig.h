@@ -9,11 +9,17 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Run.h"
 
 class IRemoteConfig;
 class VersionComparer;
 
 class RemoteConfig : public Component {
+  // The remote flags of the run.
+  struct Flags {
+    bool CustomName = false;
+  };
+
  public:
   COMPONENT_CLONE(RemoteConfig)
 
@@ -21,7 +27,7 @@ class RemoteConfig : public Component {
   static constexpr std::int64_t DEFAULT_CUSTOM_STATE = 0;
   static constexpr std::int64_t MINIMUM_FETCH_INTERVAL_MS = 3600000;
 
-  static inline bool CustomName = false;
+  static bool& CustomName() { return Run::Current().Get<Flags>().CustomName; }
 
   Ref<VersionComparer> versionComparer;  // set in the scene
   IRemoteConfig* config = nullptr;       // the service's default instance, taken at start

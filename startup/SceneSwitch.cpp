@@ -22,7 +22,7 @@ void SceneSwitch::SwitchToSceneAsync(int index, float delay) {
   if (Engine::TryCurrent()) SceneManager::LoadScene(index);
 }
 
-bool SceneSwitch::CheckRequirements() { return BGSwitch::allCached && ItemsManager::allItemsDownloaded; }
+bool SceneSwitch::CheckRequirements() { return BGSwitch::allCached() && ItemsManager::allItemsDownloaded(); }
 
 Routine SceneSwitch::LoadSceneAsync(int index, float delay) {
   const float wait = std::max(fadeTime, delay);
@@ -41,8 +41,9 @@ Routine SceneSwitch::LoadSceneAsync(int index, float delay) {
       if (loadingIndicator) loadingIndicator->SetActive(true);
       waited += Time::deltaTime();
       if (waited > REQUIREMENTS_LOG_AFTER) {
-        Log::Debug(fmt::format("Backgrounds status is {}\n Items status is {}", BGSwitch::allCached ? "True" : "False",
-                               ItemsManager::allItemsDownloaded ? "True" : "False"));
+        Log::Debug(fmt::format("Backgrounds status is {}\n Items status is {}",
+                               BGSwitch::allCached() ? "True" : "False",
+                               ItemsManager::allItemsDownloaded() ? "True" : "False"));
       }
       co_await NextFrame();
     }

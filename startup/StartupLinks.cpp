@@ -7,10 +7,7 @@
 #include "story/client/Requests.h"
 
 void LinkStartup() {
-  static bool linked = false;
-  if (linked) return;
-  linked = true;
-  Requests::Refused.Add([] { LoadManager::ResetPlayer(); });
-  Requests::promoWanted = [] { return LocalizationManager::Language() == "ru" && RemoteConfig::CustomName; };
+  Requests::Refused().Add([] { LoadManager::ResetPlayer(); });
+  Requests::promoWanted() = [] { return LocalizationManager::Language() == "ru" && RemoteConfig::CustomName(); };
   SaveManager::links().localize = [](const std::string& key) { return LocalizationManager::Localize(key); };
 }

@@ -18,7 +18,7 @@ void PlayOn(GameObject* object, std::string_view state) {
 void ConsequensesWindowController::Show() {
   gameObject()->SetActive(true);
   closing_ = false;
-  const auto& aftermath = DataManager::aftermath;
+  const auto& aftermath = DataManager::aftermath();
   Log::Debug(std::string(" Aftermath exists: ") + (aftermath ? "True" : "False"));
   if (button) button->SetActive(false);
   if (aftermath) {

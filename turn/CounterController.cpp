@@ -9,10 +9,10 @@
 // Both notifications are heard and `isKarma` is read when one comes, so a counter wired after it was
 // created still follows the right figure.
 void CounterController::Awake() {
-  karmaChanged_ = Subscription(DataManager::KarmaChanged, [this](std::int32_t value) {
+  karmaChanged_ = Subscription(DataManager::KarmaChanged(), [this](std::int32_t value) {
     if (isKarma) SetCounterTo(value);
   });
-  moneyChanged_ = Subscription(DataManager::MoneyChanged, [this](std::int32_t value) {
+  moneyChanged_ = Subscription(DataManager::MoneyChanged(), [this](std::int32_t value) {
     if (!isKarma) SetCounterTo(value);
   });
 }

@@ -30,7 +30,7 @@ void PlayState(GameObject* object, std::string_view state) {
 bool DialogWindowController::CheckVariant(const List<EventCondition>& conditions) {
   if (!conditions || conditions->empty()) return true;
   const Rules::OfferDecision decision =
-      Rules::DecideOffer(DataManager::Stats(), DataManager::state.inventory, conditions);
+      Rules::DecideOffer(DataManager::Stats(), DataManager::state().inventory, conditions);
   if (decision.itemIdUnread) {
     Log::Warning("A condition on other_legal names no item id: " + decision.unreadItemId.value_or("null"));
   }
@@ -52,7 +52,7 @@ void DialogWindowController::Show() {
   for (const auto& button : buttons) SetActive(button ? button->gameObject() : nullptr, false);
   for (const auto& slot : blocked) SetActive(slot.get(), false);
 
-  const Event& event = DataManager::currentEvent;
+  const Event& event = DataManager::currentEvent();
   if (lText) lText->SetTranslationKey(event.descriptionCode.value_or(""));
   StartCoroutine(TypeText());
 
@@ -123,12 +123,12 @@ void DialogWindowController::ChooseVariant(int i) {
     return;
   }
   const StoryVariant& variant = variants[i];
-  if (DataManager::state.money < variant.variantCost) {
+  if (DataManager::state().money < variant.variantCost) {
     SetActive(IAP.get(), true);
     if (IAPFolder) IAPFolder->Activate(false);
     return;
   }
-  DataManager::selected = variant;
+  DataManager::selected() = variant;
   chosen_ = true;
   if (auto* animator = GetComponent<Animator>()) animator->Play(AnimatorState::DISABLE);
 }

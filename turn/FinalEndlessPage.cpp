@@ -13,7 +13,7 @@ void FinalEndlessPage::RemapReferences(const ObjectRemap& remap) {
 }
 
 void FinalEndlessPage::Show() {
-  const State& state = DataManager::state;
+  const State& state = DataManager::state();
   if (Name) Name->text = TurnText::FullName(state);
   if (info) {
     info->text = FinalPageController::PLACEHOLDER;

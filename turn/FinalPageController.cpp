@@ -1,6 +1,8 @@
 #include "turn/FinalPageController.h"
 
 #include <nlohmann/json.hpp>
+
+#include <random>
 #include <stdexcept>
 
 #include "analytics/EventsTrackingManager.h"
@@ -36,7 +38,7 @@ std::vector<std::string> PhraseKeys(const std::string& group) {
 }  // namespace
 
 bool FinalPageController::Has(const std::string& tag) const {
-  const auto& variables = DataManager::state.variables;
+  const auto& variables = DataManager::state().variables;
   return variables && variables->find(tag) != variables->end();
 }
 
@@ -50,7 +52,7 @@ bool FinalPageController::HasAny(const std::vector<std::string>& tags) const {
 std::int64_t FinalPageController::Sum(const std::vector<std::string>& tags) const {
   std::int64_t sum = 0;
   for (const auto& tag : tags) {
-    if (Has(tag)) sum += DataManager::state.variables->find(tag)->second;
+    if (Has(tag)) sum += DataManager::state().variables->find(tag)->second;
   }
   return sum;
 }
@@ -78,6 +80,7 @@ std::string FinalPageController::MakeBadCharacteristics() {
 }
 
 std::string FinalPageController::PickPhrases(std::vector<std::string> candidates) {
+  std::mt19937_64& random = Run::Current().Random();
   std::string text;
   int taken = 0;
   while (!candidates.empty() && taken < MAX_PHRASES) {
@@ -94,13 +97,13 @@ std::string FinalPageController::PickPhrases(std::vector<std::string> candidates
 }
 
 void FinalPageController::Show() {
-  const State& state = DataManager::state;
+  const State& state = DataManager::state();
   if (name) name->text = TurnText::FullName(state);
   if (info) info->text = PLACEHOLDER;
   if (status) status->text = LocalizationManager::Localize(state.status.value_or(""));
   gameObject()->SetActive(true);
 
-  SentenceEnded.Raise();
+  SentenceEnded().Raise();
 
   WindowController::Show();
 
@@ -133,6 +136,7 @@ void FinalPageController::RemapReferences(const ObjectRemap& remap) {
 }
 
 void FinalPageController::NewLife() {
-  if (DataManager::state.status == "free" && offerRating) offerRating();
+  const auto& offer = offerRating();
+  if (DataManager::state().status == "free" && offer) offer();
   SceneSwitch::SwitchToScene(MENU_SCENE);
 }

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Notification.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Run.h"
 #include "platform/ui/Text.h"
 #include "turn/WindowController.h"
 
@@ -28,13 +28,11 @@ class FinalPageController : public WindowController {
   const std::vector<std::string> conflictTags{"killzek", "fightzek", "fightsecurity", "conflict"};
   const std::vector<std::string> goodTags{"isinformer", "help"};
 
-  // Draws the phrases; the front-end may seed it to replay a game.
-  static inline std::mt19937 random{std::random_device{}()};
   // Makes the menu offer the rating page after a release (the rating page's flag).
-  static inline std::function<void()> offerRating;
+  static std::function<void()>& offerRating() { return Part().offerRating; }
   // Raised as the page opens, before the summary is written and the end reported: the end-of-game
   // achievements of the meta-game listen.
-  static inline Notification<> SentenceEnded;
+  static Notification<>& SentenceEnded() { return Part().SentenceEnded; }
 
   void Show() override;
   void NewLife();
@@ -50,5 +48,12 @@ class FinalPageController : public WindowController {
   bool Has(const std::string& tag) const;
   bool HasAny(const std::vector<std::string>& tags) const;
   std::int64_t Sum(const std::vector<std::string>& tags) const;
+  // The phrases are drawn from the run's generator, so a seed replays them.
   std::string PickPhrases(std::vector<std::string> candidates);
+
+  struct RunPart {
+    std::function<void()> offerRating;
+    Notification<> SentenceEnded;
+  };
+  static RunPart& Part() { return Run::Current().Get<RunPart>(); }
 };

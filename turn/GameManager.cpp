@@ -30,19 +30,22 @@ std::string LocationKey(const State& state) {
 }  // namespace
 
 void GameManager::Awake() {
-  Ins = this;
-  LoadManager::firstTurn = this;
+  Ins() = this;
+  LoadManager::firstTurn() = this;
   // The state holder marks the results' sub-windows through the scene's results window.
-  DataManager::resultsWindow = []() -> IResultsWindow* { return Ins ? Ins->results.get() : nullptr; };
+  DataManager::resultsWindow() = []() -> IResultsWindow* {
+    GameManager* game = Ins();
+    return game ? game->results.get() : nullptr;
+  };
 }
 
 void GameManager::OnDestroy() {
   StopListening();
-  if (Ins == this) {
-    Ins = nullptr;
-    DataManager::resultsWindow = nullptr;
+  if (Ins() == this) {
+    Ins() = nullptr;
+    DataManager::resultsWindow() = nullptr;
   }
-  if (LoadManager::firstTurn == this) LoadManager::firstTurn = nullptr;
+  if (LoadManager::firstTurn() == this) LoadManager::firstTurn() = nullptr;
 }
 
 void GameManager::OnEnable() {
@@ -90,7 +93,7 @@ void GameManager::Start() {
   if (!LoadManager::Move()) {
     if (Animator* panel = PanelAnimator()) panel->Play(AnimatorState::ENABLE);
   }
-  if (BGSwitch) BGSwitch->ChangeBackground(LocationKey(DataManager::state), true);
+  if (BGSwitch) BGSwitch->ChangeBackground(LocationKey(DataManager::state()), true);
 }
 
 void GameManager::NewEvent() {
@@ -112,7 +115,7 @@ void GameManager::NewEvent(const std::string& id) {
 
 void GameManager::AfterMove() {
   if (dialogWindow) dialogWindow->Show();
-  if (BGSwitch) BGSwitch->ChangeBackground(LocationKey(DataManager::state), false);
+  if (BGSwitch) BGSwitch->ChangeBackground(LocationKey(DataManager::state()), false);
 }
 
 void GameManager::LoadCurrentEvent() {
@@ -126,7 +129,7 @@ void GameManager::JumpToNextEvent() {
 }
 
 void GameManager::OnVariantsHide() {
-  const StoryVariant& selected = DataManager::selected;
+  const StoryVariant& selected = DataManager::selected();
   if (selected.karmaCost > 0) {
     const Ref<WindowController>& luck = HasNoStat(selected.depStat) ? IncrLuck : IncrLuckWithStat;
     if (luck) {
@@ -144,13 +147,13 @@ void GameManager::OnVariantsHide() {
 }
 
 void GameManager::OnIncrLuckClosed() {
-  if (DataManager::aftermath && conse) conse->Show();
+  if (DataManager::aftermath() && conse) conse->Show();
 }
 
 void GameManager::OnConsequensesHide() {
-  DataManager::state = DataManager::newState;
-  const State& state = DataManager::state;
-  const auto& aftermath = DataManager::aftermath;
+  DataManager::state() = DataManager::newState();
+  const State& state = DataManager::state();
+  const auto& aftermath = DataManager::aftermath();
   const bool nothingChained = !state.nextEvents || state.nextEvents->empty();
   if (nothingChained && aftermath && aftermath->descriptionCode) {
     LetterController::AddLetterPiece(aftermath->nameCode.value_or(""), *aftermath->descriptionCode);
@@ -164,7 +167,7 @@ void GameManager::OnConsequensesHide() {
   }
   const bool noChanges = !aftermath || !aftermath->changes || aftermath->changes->empty();
   const bool chained = state.nextEvents && !state.nextEvents->empty();
-  const bool noQuests = !DataManager::completedQuests || DataManager::completedQuests->empty();
+  const bool noQuests = !DataManager::completedQuests() || DataManager::completedQuests()->empty();
   if (noChanges && chained && noQuests) {
     OnResultsHide();
     return;
@@ -173,7 +176,7 @@ void GameManager::OnConsequensesHide() {
 }
 
 void GameManager::OnResultsHide() {
-  const State state = DataManager::state;
+  const State state = DataManager::state();
   DataManager::Money(state.money);
   DataManager::Karma(state.karma);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/Notification.h"
+#include "platform/engine/Run.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "startup/LoadManager.h"
@@ -32,7 +33,7 @@ class GameManager : public Component, public IFirstTurn {
   static constexpr const char* BIRTHDAY_ALERT = "birthday_alert";
   static constexpr const char* DEFAULT_BACKGROUND = "9126b15f-4d28-4b89-acc7-959fa832bc88";
 
-  static inline GameManager* Ins = nullptr;
+  static GameManager*& Ins() { return Run::Current().Get<Registered>().Ins; }
 
   // All set by the scene.
   Ref<Button> goForward;
@@ -99,4 +100,9 @@ class GameManager : public Component, public IFirstTurn {
     Listeners& operator=(const Listeners&) { return *this; }
   };
   Listeners listeners_;
+
+  // The run's turn controller.
+  struct Registered {
+    GameManager* Ins = nullptr;
+  };
 };

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool IsCritical() { return DataManager::currentEvent.eventDrama == "critical"; }
+bool IsCritical() { return DataManager::currentEvent().eventDrama == "critical"; }
 
 }  // namespace
 
@@ -16,14 +16,14 @@ std::string IncrLuckController::Drama() { return IsCritical() ? "deadly" : "norm
 void IncrLuckController::Show() {
   gameObject()->SetActive(true);
   if (deadDanger) deadDanger->SetActive(IsCritical());
-  if (cost) cost->text = std::to_string(DataManager::selected.karmaCost);
+  if (cost) cost->text = std::to_string(DataManager::selected().karmaCost);
   // Re-setting the karma makes every karma counter show it.
   DataManager::Karma(DataManager::Karma());
   WindowController::Show();
 }
 
 void IncrLuckController::IncreaseChance() {
-  const std::int32_t price = DataManager::selected.karmaCost;
+  const std::int32_t price = DataManager::selected().karmaCost;
   if (DataManager::Karma() < price) {
     if (IAP) IAP->SetActive(true);
     if (IAPFolder) IAPFolder->Activate(true);
@@ -49,7 +49,7 @@ void IncrLuckController::SendChoice(bool useKarma) {
       [self = Ref<IncrLuckController>(this)] {
         if (self) self->Hide();
       },
-      std::to_string(DataManager::selected.id), useKarma);
+      std::to_string(DataManager::selected().id), useKarma);
 }
 
 void IncrLuckController::Hide() {

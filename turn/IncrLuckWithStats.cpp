@@ -4,14 +4,14 @@
 #include "story/state/DataManager.h"
 
 int IncrLuckWithStats::Figure(const std::string& depStat) {
-  const State& state = DataManager::state;
+  const State& state = DataManager::state();
   if (depStat == "strength") return state.strength;
   if (depStat == "vitality") return state.vitality;
   return state.agility;
 }
 
 void IncrLuckWithStats::Show() {
-  const std::string depStat = DataManager::selected.depStat.value_or("");
+  const std::string depStat = DataManager::selected().depStat.value_or("");
   // Full at a figure of 6; the chance runs from 0.2 with nothing to 0.8 at 6 and above.
   const float figure = static_cast<float>(Figure(depStat)) / 6.0f;
   float filled = figure < 0 ? 0.0f : (figure > 1 ? 1.0f : figure);

@@ -11,7 +11,7 @@
 void InfoController::Awake() {
   RefreshRank();
   RefreshTerm();
-  languageChange_ = Subscription(LocalizationManager::LanguageChange, [this] {
+  languageChange_ = Subscription(LocalizationManager::LanguageChange(), [this] {
     RefreshRank();
     RefreshTerm();
   });
@@ -20,13 +20,13 @@ void InfoController::Awake() {
 void InfoController::OnDestroy() { languageChange_.Reset(); }
 
 void InfoController::RefreshRank() {
-  const std::int32_t rank = DataManager::state.rank;
+  const std::int32_t rank = DataManager::state().rank;
   if (rankSlider) rankSlider->SetValue(std::clamp(static_cast<float>(rank) / FULL_RANK, 0.0f, 1.0f));
   if (rankText) rankText->text = LocalizationManager::Localize("rank") + ": " + VariableTranslator::Rank2String(rank);
 }
 
 void InfoController::RefreshTerm() {
-  const State& state = DataManager::state;
+  const State& state = DataManager::state();
   const bool endless = DataManager::IsEndless();
   const std::int32_t months = endless ? state.termCounter : state.term - state.termCounter;
   if (termText) {

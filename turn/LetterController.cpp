@@ -3,9 +3,10 @@
 #include "save/SaveManager.h"
 
 void LetterController::AddLetterPiece(const std::string& /*nameCode*/, const std::string& piece) {
+  List<LetterData>& latest = lastEvents();
   std::vector<LetterData> pieces(2);
-  if (lastEvents && !lastEvents->empty()) pieces[1] = (*lastEvents)[0];
+  if (latest && !latest->empty()) pieces[1] = (*latest)[0];
   pieces[0] = LetterData{piece};
-  lastEvents = std::move(pieces);
-  SaveManager::ReportLetter(lastEvents);
+  latest = std::move(pieces);
+  SaveManager::ReportLetter(latest);
 }

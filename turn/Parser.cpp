@@ -49,7 +49,7 @@ std::string Parser::ParseAndReplace(std::string_view content) {
 }
 
 std::string Parser::ReplaceKey(std::string_view key) {
-  const State& state = DataManager::state;
+  const State& state = DataManager::state();
   // Before the first game is loaded there is no character to speak of (menu texts, the loading
   // screen): every key is empty rather than zeros and "NULL".
   if (!state.status) return {};

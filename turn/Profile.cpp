@@ -15,7 +15,7 @@ std::string CrimeLine(const std::optional<Crime>& crime) {
 
 // A story variable of the player above 0.
 bool VariableAboveZero(const char* name) {
-  const auto& variables = DataManager::state.variables;
+  const auto& variables = DataManager::state().variables;
   if (!variables) return false;
   const auto found = variables->find(name);
   return found != variables->end() && found->second > 0;
@@ -35,7 +35,7 @@ void Profile::SetUp(bool isCellMate) {
 }
 
 void Profile::SetUpCellmate() {
-  const State& state = DataManager::state;
+  const State& state = DataManager::state();
   if (name) name->text = Localize(state.cmFirstNameCode) + " " + Localize(state.cmLastNameCode);
   if (nickName) nickName->text = Localize(state.cmNickName);
   if (description) {
@@ -51,7 +51,7 @@ void Profile::SetUpCellmate() {
 }
 
 void Profile::SetUpPlayer() {
-  const State& state = DataManager::state;
+  const State& state = DataManager::state();
   if (stats.size() == 3) {
     const char* keys[] = {"strength", "vitality", "agility"};
     const std::int32_t values[] = {state.strength, state.vitality, state.agility};

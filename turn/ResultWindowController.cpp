@@ -49,9 +49,9 @@ std::shared_ptr<Sprite> ItemPicture(const OptionalText& nameCode, bool large) {
 }  // namespace
 
 void ResultWindowController::Awake() {
-  rankChanged_ = Subscription(DataManager::RankChanged,
+  rankChanged_ = Subscription(DataManager::RankChanged(),
                               [this](std::int32_t rank, std::int32_t delta) { OnRankChanged(rank, delta); });
-  questDone_ = Subscription(DataManager::QuestDone, [this](const Quest& quest) { OnQuestDone(quest); });
+  questDone_ = Subscription(DataManager::QuestDone(), [this](const Quest& quest) { OnQuestDone(quest); });
 }
 
 void ResultWindowController::OnDestroy() {
@@ -81,7 +81,7 @@ void ResultWindowController::Show() {
 
   DataManager::ShowChanges();
 
-  const State& state = DataManager::state;
+  const State& state = DataManager::state();
   const bool noNextEvents = state.nextEvents && state.nextEvents->empty();
   if (DataManager::IsEndless()) {
     const bool closed = state.location && state.location->type == "closed";
@@ -97,7 +97,7 @@ void ResultWindowController::Show() {
     }
     if (!skipPage) {
       if (ResultItem* row = RowAt(DESCRIPTION_ROW)) {
-        row->SetUp(Localize(DataManager::aftermath ? DataManager::aftermath->descriptionCode : OptionalText{}));
+        row->SetUp(Localize(DataManager::aftermath() ? DataManager::aftermath()->descriptionCode : OptionalText{}));
       }
       WindowController::Show();
       return;
@@ -111,12 +111,12 @@ void ResultWindowController::Show() {
 }
 
 void ResultWindowController::FillRows() {
-  const State& state = DataManager::state;
+  const State& state = DataManager::state();
   bool locationWindow = false;
   const StoryChange* termChange = nullptr;
 
-  if (DataManager::aftermath && DataManager::aftermath->changes) {
-    for (const StoryChange& change : *DataManager::aftermath->changes) {
+  if (DataManager::aftermath() && DataManager::aftermath()->changes) {
+    for (const StoryChange& change : *DataManager::aftermath()->changes) {
       const std::string name = change.variableName.value_or("");
       if (name == "money") {
         if (ResultItem* row = RowAt(MONEY_ROW)) row->SetUp(SignAndValue(change));
@@ -134,7 +134,7 @@ void ResultWindowController::FillRows() {
       } else if (name == "rank") {
         std::string text;
         if (change._operator == "=") {
-          const std::int32_t difference = DataManager::newState.rank - DataManager::oldState.rank;
+          const std::int32_t difference = DataManager::newState().rank - DataManager::oldState().rank;
           text = (difference > 0 ? "+" : "-") + std::to_string(difference < 0 ? -static_cast<std::int64_t>(difference)
                                                                               : static_cast<std::int64_t>(difference));
         } else {
@@ -142,7 +142,7 @@ void ResultWindowController::FillRows() {
         }
         if (ResultItem* row = RowAt(RANK_ROW)) row->SetUp(text);
       } else if (name == "cmRelations") {
-        const std::int32_t code = DataManager::newState.cmRelations;
+        const std::int32_t code = DataManager::newState().cmRelations;
         std::shared_ptr<Sprite> icon;
         if (code >= 0 && code < static_cast<std::int32_t>(cmIcons.size())) icon = cmIcons[static_cast<size_t>(code)];
         if (ResultItem* row = RowAt(RELATIONS_ROW)) row->SetUp(VariableTranslator::CMRelations2String(code), icon);
@@ -201,8 +201,8 @@ void ResultWindowController::FillRows() {
       target->SetUp(Localize(item.nameCode), ItemPicture(item.nameCode, false));
     }
   };
-  fillItems(DataManager::added, ADDED_ROW, true);
-  fillItems(DataManager::removed, REMOVED_ROW, false);
+  fillItems(DataManager::added(), ADDED_ROW, true);
+  fillItems(DataManager::removed(), REMOVED_ROW, false);
 }
 
 Routine ResultWindowController::ShowResults() {
@@ -279,7 +279,7 @@ void ResultWindowController::SetCard(int index, std::shared_ptr<Sprite> icon, co
 }
 
 void ResultWindowController::FillSubWindow(int index) {
-  const State& state = DataManager::state;
+  const State& state = DataManager::state();
   switch (index) {
     case RANK_WINDOW:
       SetCard(index, nullptr, VariableTranslator::Rank2String(state.rank));
@@ -296,8 +296,8 @@ void ResultWindowController::FillSubWindow(int index) {
       break;
     case CELLMATE_WINDOW:
       SetCard(index, nullptr,
-              Localize(DataManager::oldState.cmLastNameCode) + " " +
-                  Lower(LocalizationManager::Localize(DataManager::oldCellmateDead ? "dead" : "free")));
+              Localize(DataManager::oldState().cmLastNameCode) + " " +
+                  Lower(LocalizationManager::Localize(DataManager::oldCellmateDead() ? "dead" : "free")));
       break;
     case NEW_YEAR_WINDOW: {
       const GameObject* window = subWindows[static_cast<size_t>(index)].get();
@@ -305,8 +305,8 @@ void ResultWindowController::FillSubWindow(int index) {
         if (calendar->newYear) calendar->newYear->text = std::to_string(state.termCounter / 12 + 1);
         if (calendar->oldYear) calendar->oldYear->text = std::to_string(state.termCounter / 12);
       }
-      if (!DataManager::yearlyRewardItems.empty()) {
-        const Item& reward = DataManager::yearlyRewardItems.front();
+      if (!DataManager::yearlyRewardItems().empty()) {
+        const Item& reward = DataManager::yearlyRewardItems().front();
         SetCard(index, ItemPicture(reward.nameCode, true), Localize(reward.nameCode));
       } else {
         Log::Error("no Items");
@@ -330,9 +330,9 @@ Routine ResultWindowController::ShowButton() {
 
 void ResultWindowController::GetPrize() {
   if (finishedQuest && finishedQuest->prizeType == "money") {
-    DataManager::Money(DataManager::state.money);
+    DataManager::Money(DataManager::state().money);
   } else {
-    DataManager::Karma(DataManager::state.karma);
+    DataManager::Karma(DataManager::state().karma);
   }
   Ostrel::FunctionsInvoker::AddActionWithDelay([] { DataManager::CheckQuests(); }, kNextQuestDelay, false);
   StartCoroutine(ShowButton());

@@ -6,9 +6,8 @@
 #include "turn/Parser.h"
 
 void LinkTurn() {
-  static bool linked = false;
-  if (linked) return;
-  linked = true;
-  LocalizationManager::replaceKeys = [](std::string_view text) { return Parser::ParseAndReplace(text); };
-  SaveManager::links().restoreLetters = [](const List<LetterData>& letters) { LetterController::lastEvents = letters; };
+  LocalizationManager::replaceKeys() = [](std::string_view text) { return Parser::ParseAndReplace(text); };
+  SaveManager::links().restoreLetters = [](const List<LetterData>& letters) {
+    LetterController::lastEvents() = letters;
+  };
 }

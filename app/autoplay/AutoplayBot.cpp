@@ -35,7 +35,7 @@ void AutoplayBot::Update() {
 }
 
 void AutoplayBot::Observe() {
-  const State& answered = DataManager::newState;
+  const State& answered = DataManager::newState();
   // Every answered variant replaces the state after the answer, and its step moves on (or starts
   // again in a new game): one change, one turn.
   if (answered.step != lastStep_) {
@@ -47,10 +47,10 @@ void AutoplayBot::Observe() {
     lastStep_ = answered.step;
   }
   // A new game also counts as progress: the menu and the loading take time of their own.
-  const std::string status = DataManager::state.status.value_or("");
+  const std::string status = DataManager::state().status.value_or("");
   if (status != lastStatus_) {
     if ((status == "dead" || status == "free") && !lastStatus_.empty()) {
-      const State& s = DataManager::state;
+      const State& s = DataManager::state();
       games_.push_back({s.crime ? s.crime->category.value_or("") : "", status, s.termCounter, s.step});
     }
     lastStatus_ = status;
@@ -86,7 +86,7 @@ std::string AutoplayBot::Summary(const std::vector<std::string>& errors) const {
     summary["games"].push_back(
         {{"category", game.category}, {"status", game.status}, {"months", game.months}, {"steps", game.steps}});
   }
-  const State& s = DataManager::state;
+  const State& s = DataManager::state();
   summary["final_state"] = {{"status", s.status.value_or("")},
                             {"category", s.crime ? s.crime->category.value_or("") : ""},
                             {"step", s.step},

@@ -21,35 +21,35 @@ class Notification {
   Notification& operator=(const Notification&) = delete;
 
   ListenerId Add(Listener listener) {
-    auto entry = std::make_shared<Entry>(Entry{++lastId_, std::move(listener), true});
-    entries_.push_back(entry);
+    auto entry = std::make_shared<Entry>(Entry{++core_->lastId, std::move(listener), true});
+    core_->entries.push_back(entry);
     return entry->id;
   }
 
-  void Remove(ListenerId id) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if ((*it)->id == id) {
-        (*it)->alive = false;
-        entries_.erase(it);
-        return;
-      }
-    }
-  }
+  void Remove(ListenerId id) { RemoveFrom(*core_, id); }
 
   void Clear() {
-    for (auto& entry : entries_) entry->alive = false;
-    entries_.clear();
+    for (auto& entry : core_->entries) entry->alive = false;
+    core_->entries.clear();
   }
 
-  bool HasListeners() const { return !entries_.empty(); }
-  size_t ListenerCount() const { return entries_.size(); }
+  bool HasListeners() const { return !core_->entries.empty(); }
+  size_t ListenerCount() const { return core_->entries.size(); }
 
   void Raise(Args... args) const {
-    if (entries_.empty()) return;
-    const auto snapshot = entries_;
+    if (core_->entries.empty()) return;
+    const auto snapshot = core_->entries;
     for (const auto& entry : snapshot) {
       if (entry->alive) entry->listener(args...);
     }
+  }
+
+  // Removes the listener `id` when called, or does nothing once the notification is gone (a listener
+  // may outlive the run that held the notification).
+  std::function<void()> Remover(ListenerId id) const {
+    return [core = std::weak_ptr<Core>(core_), id] {
+      if (const auto alive = core.lock()) RemoveFrom(*alive, id);
+    };
   }
 
  private:
@@ -58,18 +58,30 @@ class Notification {
     Listener listener;
     bool alive;
   };
-  std::vector<std::shared_ptr<Entry>> entries_;
-  ListenerId lastId_ = 0;
+  struct Core {
+    std::vector<std::shared_ptr<Entry>> entries;
+    ListenerId lastId = 0;
+  };
+  static void RemoveFrom(Core& core, ListenerId id) {
+    for (auto it = core.entries.begin(); it != core.entries.end(); ++it) {
+      if ((*it)->id == id) {
+        (*it)->alive = false;
+        core.entries.erase(it);
+        return;
+      }
+    }
+  }
+  std::shared_ptr<Core> core_ = std::make_shared<Core>();
 };
 
-// Removes its listener when it goes out of scope, so a component's subscription ends with it.
+// Removes its listener when it goes out of scope, so a component's subscription ends with it; harmless
+// after the notification itself is gone.
 class Subscription {
  public:
   Subscription() = default;
   template <class... Args>
   Subscription(Notification<Args...>& notification, typename Notification<Args...>::Listener listener) {
-    const ListenerId id = notification.Add(std::move(listener));
-    remove_ = [&notification, id] { notification.Remove(id); };
+    remove_ = notification.Remover(notification.Add(std::move(listener)));
   }
   Subscription(Subscription&& other) noexcept : remove_(std::exchange(other.remove_, nullptr)) {}
   Subscription& operator=(Subscription&& other) noexcept {

@@ -200,7 +200,7 @@ StatusParts BuildStatusPanel(GameObject* root, GameObject* characterFile) {
   auto* opener = openQuests.button->gameObject()->AddComponent<DialogInvoke>();
   opener->target = quests->gameObject();
   OnClick(openQuests.button, [opener] { opener->SetTargetActive(1); });
-  folder->SetActive(!DataManager::IsEndless() && DataManager::state.step >= 1);
+  folder->SetActive(!DataManager::IsEndless() && DataManager::state().step >= 1);
 
   LabeledButton file = LocalButton(status, ControlName::CHARACTER_FILE, "cellmate", layout.characterFile);
   const Ref<GameObject> fileWindow(characterFile);

@@ -1,23 +1,24 @@
 #include "story/client/InternetConnectionCheck.h"
 
 void InternetConnectionCheck::Awake() {
-  if (initialized) {
+  if (initialized()) {
     Object::Destroy(gameObject());
     return;
   }
-  initialized = true;
+  initialized() = true;
   registered_ = true;
   GameObject::DontDestroyOnLoad(gameObject());
 }
 
 void InternetConnectionCheck::OnDestroy() {
   if (!registered_) return;
-  initialized = false;
-  hasInternet = true;
+  initialized() = false;
+  hasInternet() = true;
 }
 
 void InternetConnectionCheck::InternetStatusUpdate(bool status) {
-  if (status && !hasInternet && popUp) popUp->SetActive(false);
-  if (!status && hasInternet && popUp) popUp->SetActive(true);
-  hasInternet = status;
+  bool& online = hasInternet();
+  if (status && !online && popUp) popUp->SetActive(false);
+  if (!status && online && popUp) popUp->SetActive(true);
+  online = status;
 }

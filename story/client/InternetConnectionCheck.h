@@ -3,13 +3,14 @@
 #pragma once
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Run.h"
 
 class InternetConnectionCheck : public Component {
  public:
   COMPONENT_CLONE(InternetConnectionCheck)
 
-  static inline bool hasInternet = true;
-  static inline bool initialized = false;
+  static bool& hasInternet() { return Part().hasInternet; }
+  static bool& initialized() { return Part().initialized; }
 
   GameObject* popUp = nullptr;  // set by the scene
 
@@ -24,4 +25,10 @@ class InternetConnectionCheck : public Component {
 
  private:
   bool registered_ = false;
+
+  struct RunPart {
+    bool hasInternet = true;
+    bool initialized = false;
+  };
+  static RunPart& Part() { return Run::Current().Get<RunPart>(); }
 };

@@ -16,12 +16,6 @@ namespace {
 constexpr float kRetryPause = 1.0f;  // seconds between attempts of a failing request
 constexpr const char* kPromoPreference = "ZARB0LT";
 
-bool addressesLoaded = false;
-
-void EnsureAddresses() {
-  if (!addressesLoaded) Requests::LoadAddresses();
-}
-
 template <class T>
 std::optional<T> ReadAnswer(const std::string& answer, std::string_view what) {
   auto read = ReadJson<T>(answer);
@@ -59,52 +53,57 @@ void ApplyPromoPreset(State& state) {
 }  // namespace
 
 void Requests::Awake() {
-  if (Ins) {
+  if (Ins()) {
     Object::Destroy(gameObject());
     return;
   }
-  Ins = this;
+  Ins() = this;
   registered_ = true;
   GameObject::DontDestroyOnLoad(gameObject());
   EnsureAddresses();
 }
 
 void Requests::OnDestroy() {
-  if (registered_ && Ins == this) Ins = nullptr;
+  if (registered_ && Ins() == this) Ins() = nullptr;
 }
 
 void Requests::LoadAddresses() {
   const Settings& settings = Services::GetSettings();
-  apiURL = settings.GetString("server.api_url");
-  smURL = settings.GetString("server.story_url");
-  packStoreURL = settings.GetString("server.pack_store_url");
-  contentURL = settings.GetString("server.content_url");
-  addressesLoaded = true;
+  RunPart& client = Part();
+  client.apiURL = settings.GetString("server.api_url");
+  client.smURL = settings.GetString("server.story_url");
+  client.packStoreURL = settings.GetString("server.pack_store_url");
+  client.contentURL = settings.GetString("server.content_url");
+  client.addressesLoaded = true;
+}
+
+void Requests::EnsureAddresses() {
+  if (!Part().addressesLoaded) LoadAddresses();
 }
 
 void Requests::SetTestUrl() {
   EnsureAddresses();
   const Settings& settings = Services::GetSettings();
   const std::string host = settings.GetString("server.test_host", "http://localhost");
-  apiURL = host + ":" + std::to_string(settings.GetInt("server.test_api_port", 5000));
-  smURL = host + ":" + std::to_string(settings.GetInt("server.test_story_port", 5001));
+  apiURL() = host + ":" + std::to_string(settings.GetInt("server.test_api_port", 5000));
+  smURL() = host + ":" + std::to_string(settings.GetInt("server.test_story_port", 5001));
 }
 
 std::string Requests::Api(const std::string& path) {
   EnsureAddresses();
-  return apiURL + path;
+  return apiURL() + path;
 }
 std::string Requests::Story(const std::string& path) {
   EnsureAddresses();
-  return smURL + path;
+  return smURL() + path;
 }
 std::string Requests::PackStore(const std::string& path) {
   EnsureAddresses();
-  return packStoreURL + path;
+  return packStoreURL() + path;
 }
 std::string Requests::Content(const std::string& path) {
   EnsureAddresses();
-  return contentURL + path;
+  return contentURL() + path;
 }
 
 HttpHeaders Requests::JsonHeaders() {
@@ -119,8 +118,9 @@ HttpHeaders Requests::AuthorizationOnly() {
 std::string Requests::CachedStateBody() { return WriteJson(DataManager::Cache().State()); }
 
 Requests* Requests::Instance(const std::string& operation) {
-  if (!Ins) Log::Error("Requests." + operation + " called with no server client in the scene");
-  return Ins;
+  Requests* client = Ins();
+  if (!client) Log::Error("Requests." + operation + " called with no server client in the scene");
+  return client;
 }
 
 Coroutine Requests::Start(const std::string& operation, Plan plan, AnswerHandler handler) {
@@ -146,7 +146,7 @@ Routine Requests::SendRequest(Plan plan, AnswerHandler handler) {
 
     if (response.status == 400) {
       Log::Warning("The game server refused " + UrlPathForLog(plan.url) + " (400): the character ends");
-      Refused.Raise();
+      Refused().Raise();
       co_return;
     }
     if (response.Ok()) {
@@ -244,16 +244,16 @@ void Requests::GetAllLocations(std::function<void(const std::vector<Location>&)>
 void Requests::BuyItem(Callback callback, const std::string& id) {
   Start("BuyItem",
         {HttpMethod::Get,
-         Api("/players/" + std::to_string(DataManager::playerID) + "/buy/" + id),
+         Api("/players/" + std::to_string(DataManager::playerID()) + "/buy/" + id),
          AuthorizationOnly(),
          {}},
         [callback = std::move(callback)](const std::string& answer) {
           auto message = ReadAnswer<StateData>(answer, "BuyItem");
           if (!message) return false;
           if (!message->data) return Unusable("BuyItem", "state");
-          DataManager::state = std::move(*message->data);
-          DataManager::Cache().State(DataManager::state);
-          DataManager::Money(DataManager::state.money);
+          DataManager::state() = std::move(*message->data);
+          DataManager::Cache().State(DataManager::state());
+          DataManager::Money(DataManager::state().money);
           Call(callback);
           return true;
         });
@@ -262,15 +262,15 @@ void Requests::BuyItem(Callback callback, const std::string& id) {
 void Requests::RemoveItem(Callback callback, const std::string& id) {
   Start("RemoveItem",
         {HttpMethod::Get,
-         Api("/players/" + std::to_string(DataManager::playerID) + "/removeItem/" + id),
+         Api("/players/" + std::to_string(DataManager::playerID()) + "/removeItem/" + id),
          AuthorizationOnly(),
          {}},
         [callback = std::move(callback)](const std::string& answer) {
           auto message = ReadAnswer<StateData>(answer, "RemoveItem");
           if (!message) return false;
           if (!message->data) return Unusable("RemoveItem", "state");
-          DataManager::state = std::move(*message->data);
-          DataManager::Cache().State(DataManager::state);
+          DataManager::state() = std::move(*message->data);
+          DataManager::Cache().State(DataManager::state());
           Call(callback);
           return true;
         });
@@ -331,11 +331,11 @@ bool Requests::OnPlayerMoved(const std::string& answer, const Callback& callback
   auto message = ReadAnswer<MoveMessage>(answer, "Move");
   if (!message) return false;
   if (!message->data || !message->data->state || !message->data->event) return Unusable("Move", "state or event");
-  DataManager::state = std::move(*message->data->state);
-  DataManager::Cache().State(DataManager::state);
-  DataManager::aftermath.reset();
-  DataManager::currentEvent = std::move(*message->data->event);
-  PlayerMoved.Raise(DataManager::currentEvent, DataManager::state);
+  DataManager::state() = std::move(*message->data->state);
+  DataManager::Cache().State(DataManager::state());
+  DataManager::aftermath().reset();
+  DataManager::currentEvent() = std::move(*message->data->event);
+  PlayerMoved().Raise(DataManager::currentEvent(), DataManager::state());
   Call(callback);
   return true;
 }
@@ -346,21 +346,21 @@ bool Requests::OnVariantSelected(const std::string& answer, const Callback& call
   if (!message) return false;
   if (!message->data || !message->data->state) return Unusable("SelectVariant", "state");
   SelectVariantData& data = *message->data;
-  DataManager::added = data.addedItems.value_or(std::vector<Item>{});
-  DataManager::removed = data.removedItems.value_or(std::vector<Item>{});
-  DataManager::aftermath = std::move(data.aftermath);
-  DataManager::newState = std::move(*data.state);
-  DataManager::Cache().State(DataManager::newState);
-  DataManager::oldState = DataManager::state;
-  DataManager::shopUpdated = data.shopUpdated;
-  DataManager::newCellmate = data.newCellmate;
-  DataManager::oldCellmateDead = data.oldCellmateDead;
-  DataManager::completedQuests = std::move(data.complitedQuests);
-  DataManager::yearlyRewardItems = data.yearlyRewardItems.value_or(std::vector<Item>{});
+  DataManager::added() = data.addedItems.value_or(std::vector<Item>{});
+  DataManager::removed() = data.removedItems.value_or(std::vector<Item>{});
+  DataManager::aftermath() = std::move(data.aftermath);
+  DataManager::newState() = std::move(*data.state);
+  DataManager::Cache().State(DataManager::newState());
+  DataManager::oldState() = DataManager::state();
+  DataManager::shopUpdated() = data.shopUpdated;
+  DataManager::newCellmate() = data.newCellmate;
+  DataManager::oldCellmateDead() = data.oldCellmateDead;
+  DataManager::completedQuests() = std::move(data.complitedQuests);
+  DataManager::yearlyRewardItems() = data.yearlyRewardItems.value_or(std::vector<Item>{});
   // The answered event is over for the state shown until the consequences close, and for its copy.
-  DataManager::state.currentEvent = -1;
-  DataManager::oldState.currentEvent = -1;
-  VariantSelected.Raise(DataManager::newState);
+  DataManager::state().currentEvent = -1;
+  DataManager::oldState().currentEvent = -1;
+  VariantSelected().Raise(DataManager::newState());
   Call(callback);
   return true;
 }
@@ -370,10 +370,10 @@ bool Requests::OnPlayerCreated(const std::string& answer, const Callback& callba
   auto message = ReadAnswer<StateData>(answer, "CreatePlayer");
   if (!message) return false;
   if (!message->data) return Unusable("CreatePlayer", "state");
-  DataManager::state = std::move(*message->data);
-  DataManager::state.status = "null";
-  DataManager::Cache().State(DataManager::state);
-  PlayerCreated.Raise(DataManager::state);
+  DataManager::state() = std::move(*message->data);
+  DataManager::state().status = "null";
+  DataManager::Cache().State(DataManager::state());
+  PlayerCreated().Raise(DataManager::state());
   Call(callback);
   return true;
 }
@@ -383,14 +383,14 @@ bool Requests::OnPlayerReseted(const std::string& answer, const Callback& callba
   auto message = ReadAnswer<StateData>(answer, "ResetPlayer");
   if (!message) return false;
   if (!message->data) return Unusable("ResetPlayer", "state");
-  DataManager::state = std::move(*message->data);
+  DataManager::state() = std::move(*message->data);
   IPrefs& prefs = Services::Prefs();
-  if (!prefs.HasKey(kPromoPreference) && promoWanted && promoWanted()) {
-    ApplyPromoPreset(DataManager::state);
+  if (!prefs.HasKey(kPromoPreference) && promoWanted() && promoWanted()()) {
+    ApplyPromoPreset(DataManager::state());
     prefs.SetInt(kPromoPreference, 1);
   }
-  DataManager::Cache().State(DataManager::state);
-  PlayerReseted.Raise(DataManager::state);
+  DataManager::Cache().State(DataManager::state());
+  PlayerReseted().Raise(DataManager::state());
   Call(callback);
   return true;
 }

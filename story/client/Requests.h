@@ -11,6 +11,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Notification.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Run.h"
 #include "platform/http/Http.h"
 #include "story/records/Records.h"
 
@@ -26,23 +27,23 @@ class Requests : public Component {
   // is applied then, and the request is repeated).
   using AnswerHandler = std::function<bool(const std::string&)>;
 
-  static inline Requests* Ins = nullptr;
-  static inline std::string apiURL;
-  static inline std::string smURL;
-  static inline std::string packStoreURL;
-  static inline std::string contentURL;
+  static Requests*& Ins() { return Part().Ins; }
+  static std::string& apiURL() { return Part().apiURL; }
+  static std::string& smURL() { return Part().smURL; }
+  static std::string& packStoreURL() { return Part().packStoreURL; }
+  static std::string& contentURL() { return Part().contentURL; }
 
   // Raised once an answer has been applied (the state holder and the cache file hold the new state),
   // before the caller's callback: the save manager stores the game on them.
-  static inline Notification<const Event&, const State&> PlayerMoved;  // the new event, the current state
-  static inline Notification<const State&> VariantSelected;            // the new state
-  static inline Notification<const State&> PlayerCreated;              // the current state
-  static inline Notification<const State&> PlayerReseted;              // the current state
+  static Notification<const Event&, const State&>& PlayerMoved() { return Part().PlayerMoved; }  // event, state
+  static Notification<const State&>& VariantSelected() { return Part().VariantSelected; }        // the new state
+  static Notification<const State&>& PlayerCreated() { return Part().PlayerCreated; }
+  static Notification<const State&>& PlayerReseted() { return Part().PlayerReseted; }
   // Raised on a 400 answer: the server refuses the character, and the loading sequence ends it.
-  static inline Notification<> Refused;
+  static Notification<>& Refused() { return Part().Refused; }
   // Whether a reset hands out the promotional character: asked once the installation has not had it
   // yet. Start-up answers it (the interface language and the remote flag); unset, never.
-  static inline std::function<bool()> promoWanted;
+  static std::function<bool()>& promoWanted() { return Part().promoWanted; }
 
   InternetConnectionCheck* internetCheck = nullptr;  // set by the scene
   int timeout = 15;                                  // seconds, for every request of the request routine
@@ -97,6 +98,8 @@ class Requests : public Component {
   };
 
   static Requests* Instance(const std::string& operation);
+  // Reads the addresses from the settings unless they have been read in this run.
+  static void EnsureAddresses();
   // The address of a path on each server, the addresses read from the settings on first use.
   static std::string Api(const std::string& path);
   static std::string Story(const std::string& path);
@@ -111,4 +114,21 @@ class Requests : public Component {
   void ReportConnectivity(bool online);
 
   bool registered_ = false;
+
+  // The client's side of the run.
+  struct RunPart {
+    Requests* Ins = nullptr;
+    std::string apiURL;
+    std::string smURL;
+    std::string packStoreURL;
+    std::string contentURL;
+    bool addressesLoaded = false;
+    Notification<const Event&, const State&> PlayerMoved;
+    Notification<const State&> VariantSelected;
+    Notification<const State&> PlayerCreated;
+    Notification<const State&> PlayerReseted;
+    Notification<> Refused;
+    std::function<bool()> promoWanted;
+  };
+  static RunPart& Part() { return Run::Current().Get<RunPart>(); }
 };

@@ -5,17 +5,22 @@
 namespace {
 
 void Mark(int index) {
-  if (!DataManager::resultsWindow) return;
-  if (IResultsWindow* window = DataManager::resultsWindow()) window->Activate(index);
+  const auto& resultsWindow = DataManager::resultsWindow();
+  if (!resultsWindow) return;
+  if (IResultsWindow* window = resultsWindow()) window->Activate(index);
 }
 
 }  // namespace
 
-bool DataManager::IsEndless() { return state.crime && state.crime->category == "infinite"; }
+bool DataManager::IsEndless() {
+  const ::State& current = state();
+  return current.crime && current.crime->category == "infinite";
+}
 
 CachedState& DataManager::Cache() {
-  if (!cache_) cache_ = std::make_unique<CachedState>(state);
-  return *cache_;
+  std::unique_ptr<CachedState>& cache = Part().cache;
+  if (!cache) cache = std::make_unique<CachedState>(state());
+  return *cache;
 }
 
 void DataManager::Money(std::int32_t value) {
@@ -23,8 +28,8 @@ void DataManager::Money(std::int32_t value) {
     cached.money = value;
     return cached;
   });
-  state.money = value;
-  MoneyChanged.Raise(value);
+  state().money = value;
+  MoneyChanged().Raise(value);
 }
 
 void DataManager::Karma(std::int32_t value) {
@@ -32,65 +37,48 @@ void DataManager::Karma(std::int32_t value) {
     cached.karma = value;
     return cached;
   });
-  state.karma = value;
-  KarmaChanged.Raise(value);
+  state().karma = value;
+  KarmaChanged().Raise(value);
 }
 
-Rules::FigureTable DataManager::Stats() { return Rules::Figures(state); }
+Rules::FigureTable DataManager::Stats() { return Rules::Figures(state()); }
 
 void DataManager::ShowChanges() {
+  RunPart& game = Part();
+  const ::State& state = game.state;
   if (state.status != "alive") {
     Mark(END_WINDOW);
   } else {
-    if (shopUpdated) {
+    if (game.shopUpdated) {
       Mark(SHOP_WINDOW);
-      shopUpdated = false;
+      game.shopUpdated = false;
     }
-    if (newCellmate) Mark(CELLMATE_WINDOW);
-    if (aftermath && aftermath->changes) {
-      for (const StoryChange& change : *aftermath->changes) {
+    if (game.newCellmate) Mark(CELLMATE_WINDOW);
+    if (game.aftermath && game.aftermath->changes) {
+      for (const StoryChange& change : *game.aftermath->changes) {
         const auto value = Rules::ReadInt(change.value);
         if (value && change.variableName == "rank") {
           std::int32_t v = *value;
-          if (change._operator == "=") v = oldState.rank - state.rank;
+          if (change._operator == "=") v = game.oldState.rank - state.rank;
           const std::int32_t delta = change._operator == "+=" ? v : -v;
-          RankChanged.Raise(state.rank, delta);
+          game.RankChanged.Raise(state.rank, delta);
         } else if (!value && change.variableName == "nickName") {
-          if (state.nickName != oldState.nickName) Mark(NICKNAME_WINDOW);
+          if (state.nickName != game.oldState.nickName) Mark(NICKNAME_WINDOW);
         }
       }
     }
   }
   CheckQuests();
-  ChangesShown.Raise();
+  game.ChangesShown.Raise();
   EndEvent();
 }
 
 void DataManager::CheckQuests() {
-  if (!completedQuests || completedQuests->empty()) return;
-  const Quest quest = completedQuests->front();
-  completedQuests->erase(completedQuests->begin());
-  QuestDone.Raise(quest);
+  List<Quest>& quests = completedQuests();
+  if (!quests || quests->empty()) return;
+  const Quest quest = quests->front();
+  quests->erase(quests->begin());
+  QuestDone().Raise(quest);
 }
 
-void DataManager::EndEvent() { EventEnded.Raise(eventsPlayed()); }
-
-void DataManager::Reset() {
-  playerID = 0;
-  state = newState = oldState = ::State{};
-  added.clear();
-  removed.clear();
-  yearlyRewardItems.clear();
-  selected = StoryVariant{};
-  aftermath.reset();
-  currentEvent = Event{};
-  shopUpdated = newCellmate = oldCellmateDead = false;
-  completedQuests.reset();
-  resultsWindow = nullptr;
-  cache_.reset();
-  EventEnded.Clear();
-  KarmaChanged.Clear();
-  MoneyChanged.Clear();
-  RankChanged.Clear();
-  QuestDone.Clear();
-}
+void DataManager::EndEvent() { EventEnded().Raise(eventsPlayed()); }

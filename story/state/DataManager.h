@@ -1,7 +1,7 @@
 // The holder of the game in play: the current state, the states before and after the last answer,
 // the event on screen, the chosen variant and what the last answer brought. Every window reads from
-// it; the server client, the turn controller and the save manager write to it. One game per process,
-// so everything is static.
+// it; the server client, the turn controller and the save manager write to it. One game per run: the
+// fields live in the run (platform/engine/Run.h) and are reached by name, DataManager::state().
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/Notification.h"
+#include "platform/engine/Run.h"
 #include "story/records/Records.h"
 #include "story/rules/Figures.h"
 #include "story/state/CachedState.h"
@@ -32,42 +33,42 @@ class DataManager {
   static constexpr int CELLMATE_WINDOW = 4;
   static constexpr int SHOP_WINDOW = 5;
 
-  static inline Notification<std::int32_t> EventEnded;
-  static inline Notification<std::int32_t> KarmaChanged;
-  static inline Notification<std::int32_t> MoneyChanged;
-  static inline Notification<std::int32_t, std::int32_t> RankChanged;  // new rank, delta
-  static inline Notification<const Quest&> QuestDone;
+  static Notification<std::int32_t>& EventEnded() { return Part().EventEnded; }
+  static Notification<std::int32_t>& KarmaChanged() { return Part().KarmaChanged; }
+  static Notification<std::int32_t>& MoneyChanged() { return Part().MoneyChanged; }
+  static Notification<std::int32_t, std::int32_t>& RankChanged() { return Part().RankChanged; }  // rank, delta
+  static Notification<const Quest&>& QuestDone() { return Part().QuestDone; }
   // Raised by ShowChanges once the quests are announced, before EventEnded: the achievement check of
   // the meta-game listens.
-  static inline Notification<> ChangesShown;
+  static Notification<>& ChangesShown() { return Part().ChangesShown; }
 
-  static inline std::int32_t playerID = 0;
-  static inline ::State state{};
-  static inline ::State newState{};
-  static inline ::State oldState{};
-  static inline std::vector<Item> added{};
-  static inline std::vector<Item> removed{};
-  static inline std::vector<Item> yearlyRewardItems{};
-  static inline StoryVariant selected{};
-  static inline std::optional<StoryAftermath> aftermath{};
-  static inline Event currentEvent{};
-  static inline bool shopUpdated = false;
-  static inline bool newCellmate = false;
-  static inline bool oldCellmateDead = false;
-  static inline List<Quest> completedQuests{};
+  static std::int32_t& playerID() { return Part().playerID; }
+  static ::State& state() { return Part().state; }
+  static ::State& newState() { return Part().newState; }
+  static ::State& oldState() { return Part().oldState; }
+  static std::vector<Item>& added() { return Part().added; }
+  static std::vector<Item>& removed() { return Part().removed; }
+  static std::vector<Item>& yearlyRewardItems() { return Part().yearlyRewardItems; }
+  static StoryVariant& selected() { return Part().selected; }
+  static std::optional<StoryAftermath>& aftermath() { return Part().aftermath; }
+  static Event& currentEvent() { return Part().currentEvent; }
+  static bool& shopUpdated() { return Part().shopUpdated; }
+  static bool& newCellmate() { return Part().newCellmate; }
+  static bool& oldCellmateDead() { return Part().oldCellmateDead; }
+  static List<Quest>& completedQuests() { return Part().completedQuests; }
 
   // How ShowChanges reaches the results window (the turn controller's `results`); unset, nothing is
   // marked.
-  static inline std::function<IResultsWindow*()> resultsWindow{};
+  static std::function<IResultsWindow*()>& resultsWindow() { return Part().resultsWindow; }
 
   static bool IsEndless();
   // Created from the then current state on first use (which writes the file).
   static CachedState& Cache();
-  static std::int32_t eventsPlayed() { return state.step; }
+  static std::int32_t eventsPlayed() { return state().step; }
 
-  static std::int32_t Money() { return state.money; }
+  static std::int32_t Money() { return state().money; }
   static void Money(std::int32_t value);
-  static std::int32_t Karma() { return state.karma; }
+  static std::int32_t Karma() { return state().karma; }
   static void Karma(std::int32_t value);
 
   // The figures that variant conditions are evaluated against, built fresh from the current state.
@@ -77,9 +78,31 @@ class DataManager {
   static void CheckQuests();
   static void EndEvent();
 
-  // Forgets the game in play and the cache object: a fresh process, for tests and a new run.
-  static void Reset();
-
  private:
-  static inline std::unique_ptr<CachedState> cache_{};
+  // The game in play, kept by the run.
+  struct RunPart {
+    Notification<std::int32_t> EventEnded;
+    Notification<std::int32_t> KarmaChanged;
+    Notification<std::int32_t> MoneyChanged;
+    Notification<std::int32_t, std::int32_t> RankChanged;
+    Notification<const Quest&> QuestDone;
+    Notification<> ChangesShown;
+    std::int32_t playerID = 0;
+    ::State state;
+    ::State newState;
+    ::State oldState;
+    std::vector<Item> added;
+    std::vector<Item> removed;
+    std::vector<Item> yearlyRewardItems;
+    StoryVariant selected;
+    std::optional<StoryAftermath> aftermath;
+    Event currentEvent;
+    bool shopUpdated = false;
+    bool newCellmate = false;
+    bool oldCellmateDead = false;
+    List<Quest> completedQuests;
+    std::function<IResultsWindow*()> resultsWindow;
+    std::unique_ptr<CachedState> cache;
+  };
+  static RunPart& Part() { return Run::Current().Get<RunPart>(); }
 };

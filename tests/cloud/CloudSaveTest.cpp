@@ -73,24 +73,21 @@ class CloudSave : public EngineFixture {
   ScopedServices services;
   std::vector<std::string> events;
 
-  const SaveManager::Links linked_ = SaveManager::links();  // as the game linked them
-
   CloudSave() {
     Services::InstallHttp(std::make_shared<CurlHttp>());
     services.settings().Set("cloud.database_url", server.Url() + "/cloud/db");
     services.settings().Set("cloud.auth_url", server.Url() + "/cloud/auth");
     CloudAuth::Install(nullptr);
-    DatabaseHandler::userId = "";
-    SaveManager::data.reset();
+    DatabaseHandler::userId() = "";
+    SaveManager::data().reset();
     SaveManager::links().sendEvent = [this](const std::string& name) { events.push_back(name); };
     GameObject::Create("Invoker")->AddComponent<MainThreadInvoker>();
     GameObject::Create("Database")->AddComponent<DatabaseHandler>();
   }
   ~CloudSave() override {
-    SaveManager::data.reset();
-    SaveManager::links() = linked_;
+    SaveManager::data().reset();
     DatabaseHandler::Database(nullptr);
-    DatabaseHandler::userId = "";
+    DatabaseHandler::userId() = "";
     CloudAuth::Install(nullptr);
   }
 
@@ -121,16 +118,16 @@ class CloudSave : public EngineFixture {
 
 TEST_F(CloudSave, ASaveReachesTheNodeAndComesBack) {
   SignIn("device-one-0001");
-  const std::string user = DatabaseHandler::userId;
+  const std::string user = DatabaseHandler::userId();
   ASSERT_FALSE(user.empty());
   EXPECT_EQ(DatabaseHandler::SaveNode(), "Saves/" + user);
   EXPECT_EQ(events, std::vector<std::string>{"Game_Sign_Up"}) << "a user without a save is new";
   const auto token = CloudAuth::DefaultInstance()->CurrentUser()->idToken;
 
-  SaveManager::data = Sample(321);
+  SaveManager::data() = Sample(321);
   SaveManager::Save(true);
   EXPECT_TRUE(engine.RunUntil([&] { return log->Contains(LogLevel::Info, "Posted data on Saves/" + user); }, 30));
-  EXPECT_GT(SaveManager::data->id, 0);
+  EXPECT_GT(SaveManager::data()->id, 0);
 
   // Stored as the object {"data": save text}.
   const auto stored = server.store().ReadNode("Saves/" + user);
@@ -138,7 +135,7 @@ TEST_F(CloudSave, ASaveReachesTheNodeAndComesBack) {
   const auto node = json::parse(*stored);
   ASSERT_TRUE(node.is_object());
   EXPECT_EQ(node.size(), 1u);
-  EXPECT_EQ(WriteJson(*SaveText::Decode(node["data"].get<std::string>())), WriteJson(*SaveManager::data));
+  EXPECT_EQ(WriteJson(*SaveText::Decode(node["data"].get<std::string>())), WriteJson(*SaveManager::data()));
 
   const auto remote = Wait(SaveManager::GetRemoteSave());
   ASSERT_TRUE(remote.Result().has_value()) << [&] {
@@ -146,28 +143,28 @@ TEST_F(CloudSave, ASaveReachesTheNodeAndComesBack) {
     for (const auto& line : log->Lines()) lines += line.text.substr(0, 300) + "\n";
     return lines;
   }();
-  EXPECT_EQ(WriteJson(*remote.Result()), WriteJson(*SaveManager::data));
+  EXPECT_EQ(WriteJson(*remote.Result()), WriteJson(*SaveManager::data()));
 
   // Loading on a fresh start finds the same game in both places.
-  SaveManager::data.reset();
+  SaveManager::data().reset();
   std::vector<int> scenes;
   SaveManager::LoadAllData([&](int scene) { scenes.push_back(scene); });
   EXPECT_TRUE(engine.RunUntil([&] { return !scenes.empty(); }, 30));
   EXPECT_EQ(scenes, std::vector<int>{2});
-  EXPECT_EQ(SaveManager::data->state->money, 321);
+  EXPECT_EQ(SaveManager::data()->state->money, 321);
 
   for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
 }
 
 TEST_F(CloudSave, AnotherUsersTokenIsRefused) {
   SignIn("device-one-0001");
-  const std::string first = DatabaseHandler::userId;
-  SaveManager::data = Sample(100);
+  const std::string first = DatabaseHandler::userId();
+  SaveManager::data() = Sample(100);
   SaveManager::Save(true);
   ASSERT_TRUE(engine.RunUntil([&] { return server.store().ReadNode("Saves/" + first).has_value(); }, 30));
 
   SignIn("device-two-0002");
-  const std::string second = DatabaseHandler::userId;
+  const std::string second = DatabaseHandler::userId();
   ASSERT_NE(first, second);
   const auto token = CloudAuth::DefaultInstance()->CurrentUser()->idToken;
 
@@ -182,7 +179,7 @@ TEST_F(CloudSave, AnotherUsersTokenIsRefused) {
   EXPECT_NE(server.store().ReadNode("Saves/" + first), "{\"data\":\"x\"}");
 
   // Through the game's own client the refusal is a failed read, so loading counts the save as missing.
-  DatabaseHandler::userId = first;
+  DatabaseHandler::userId() = first;
   const auto task = Wait(DatabaseHandler::Database()->GetRawData(DatabaseHandler::SaveNode()));
   EXPECT_TRUE(task.IsFaulted());
   EXPECT_NE(task.Error().find("401"), std::string::npos) << task.Error();
@@ -192,13 +189,13 @@ TEST_F(CloudSave, AnotherUsersTokenIsRefused) {
 
 TEST_F(CloudSave, ASignInForAUserWithASaveIsNotCountedAsNew) {
   SignIn("device-one-0001");
-  SaveManager::data = Sample(5);
+  SaveManager::data() = Sample(5);
   SaveManager::Save(true);
-  const std::string user = DatabaseHandler::userId;
+  const std::string user = DatabaseHandler::userId();
   ASSERT_TRUE(engine.RunUntil([&] { return server.store().ReadNode("Saves/" + user).has_value(); }, 30));
   events.clear();
   SignIn("device-one-0001");
-  EXPECT_EQ(static_cast<std::string>(DatabaseHandler::userId), user) << "the same device is the same user";
+  EXPECT_EQ(static_cast<std::string>(DatabaseHandler::userId()), user) << "the same device is the same user";
   EXPECT_TRUE(events.empty());
 }
 
@@ -206,7 +203,7 @@ TEST_F(CloudSave, AFailedSignInStillCallsBack) {
   bool done = false;
   FirebaseAuthenticator().Authenticalte("4/not-a-code", [&] { done = true; });
   ASSERT_TRUE(engine.RunUntil([&] { return done; }, 30));
-  EXPECT_TRUE(DatabaseHandler::userId.empty());
+  EXPECT_TRUE(DatabaseHandler::userId().empty());
   EXPECT_TRUE(log->Contains(LogLevel::Info, "Authentication to firebase faulted"));
   EXPECT_TRUE(log->Contains(LogLevel::Error, "INVALID_SERVER_AUTH_CODE"));
 }

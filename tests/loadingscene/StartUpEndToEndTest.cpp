@@ -54,6 +54,7 @@ class StartUpEndToEnd : public ::testing::Test {
   ScopedServices services;
   ScopedOutsideServices outside;
   ScopedLogCapture log;
+  FreshRun run;
   std::vector<std::string> loadingLogs;
 
   StartUpEndToEnd() {
@@ -66,13 +67,9 @@ class StartUpEndToEnd : public ::testing::Test {
     services.app().debugBuild = true;
     Requests::LoadAddresses();
   }
-  ~StartUpEndToEnd() override {
-    NewProcess();
-  }
-
-  // A new process: every static of the run back at its start; files and preferences stay.
-  static void NewProcess() {
-    ::ForgetTheRun();
+  // A new process: a fresh run; files and preferences stay.
+  void NewProcess() {
+    run.Restart();
     OutsideServices::InstallAll({std::make_shared<FileCrashReporter>(), std::make_shared<HttpRemoteConfig>(),
                                  std::make_shared<HttpGameService>()});
   }
@@ -91,10 +88,10 @@ class StartUpEndToEnd : public ::testing::Test {
     Register(engine);
     engine.LoadScene(0);
     const bool opened = engine.RunUntil([&engine] { return engine.activeScene().buildIndex > 0; }, 30);
-    EXPECT_TRUE(opened) << "loading did not finish; left: " << ::testing::PrintToString(LoadManager::_thingsToLoad);
+    EXPECT_TRUE(opened) << "loading did not finish; left: " << ::testing::PrintToString(LoadManager::_thingsToLoad());
     const int scene = engine.activeScene().buildIndex;
     EXPECT_GT(engine.realtimeSinceStartup(), 3.0) << "the loading share takes three seconds";
-    loadingLogs.push_back(LoadManager::log);
+    loadingLogs.push_back(LoadManager::log());
     if (scene == 1) {
       // The menu begins a game.
       bool reset = false;
@@ -108,20 +105,20 @@ class StartUpEndToEnd : public ::testing::Test {
 TEST_F(StartUpEndToEnd, EmptyDataDirectoryReachesTheMenuThenTheSavedGame) {
   ASSERT_EQ(backend.error(), "");
   EXPECT_EQ(Start(), 1);
-  ASSERT_TRUE(DataManager::state.id) << "the server made a player";
-  const OptionalText player = DataManager::state.id;
-  EXPECT_FALSE(std::string(DatabaseHandler::userId).empty()) << "signed in to the cloud through the game service";
+  ASSERT_TRUE(DataManager::state().id) << "the server made a player";
+  const OptionalText player = DataManager::state().id;
+  EXPECT_FALSE(std::string(DatabaseHandler::userId()).empty()) << "signed in to the cloud through the game service";
   const std::string& first = loadingLogs.at(0);
   for (const char* step : {"RemoteConfigValuesFetched", "Version is OK", "Localization pack",
                            "Authentication to firebase successed", "Achievements loaded"}) {
     EXPECT_NE(first.find(step), std::string::npos) << step << " in " << first;
   }
   EXPECT_TRUE(services.prefs().HasKey(SaveManager::backupKey));
-  EXPECT_EQ(DataManager::state.status, "alive");
+  EXPECT_EQ(DataManager::state().status, "alive");
   EXPECT_FALSE(services.files().Exists(FileCrashReporter().Path())) << "the watchdog stayed quiet";
 
   EXPECT_EQ(Start(), 2) << "the living character of the saved game opens the game scene";
-  EXPECT_EQ(DataManager::state.id, player);
+  EXPECT_EQ(DataManager::state().id, player);
 }
 
 TEST_F(StartUpEndToEnd, LoadingSceneShowsTheBarTheVersionAndTheNoticeWhenTooOld) {

@@ -13,7 +13,7 @@ class AchievementsTest : public MetaFixture {
     StoryAftermath aftermath;
     aftermath.tags = std::vector<RelTag>{};
     for (const auto& tag : tags) aftermath.tags->push_back(Relation(tag));
-    DataManager::aftermath = aftermath;
+    DataManager::aftermath() = aftermath;
   }
   std::vector<Report> Reports(Kind kind) const {
     std::vector<Report> out;
@@ -23,38 +23,38 @@ class AchievementsTest : public MetaFixture {
     return out;
   }
   static void EndGame(const char* status, const char* category, std::int32_t step) {
-    DataManager::state.status = status;
-    DataManager::state.crime = Crime{};
-    DataManager::state.crime->category = category;
-    DataManager::state.step = step;
+    DataManager::state().status = status;
+    DataManager::state().crime = Crime{};
+    DataManager::state().crime->category = category;
+    DataManager::state().step = step;
   }
 };
 
 TEST_F(AchievementsTest, IdsComeFromTheSettingsOrTheEntryName) {
   services.settings().Set("game_service.achievement.makeneck_2", std::string("CgkIsecond"));
   AchievementsManager::LoadTables();
-  ASSERT_EQ(AchievementsManager::achievements.size(), 5u);
-  EXPECT_EQ(AchievementsManager::achievements[0].tag, "makeneck");
-  EXPECT_EQ(AchievementsManager::achievements[0].googleKey, "makeneck_1");
-  EXPECT_EQ(AchievementsManager::achievements[1].googleKey, "CgkIsecond");
-  EXPECT_EQ(AchievementsManager::achievements[4].tag, "killzek");
-  EXPECT_EQ(AchievementsManager::onFreeCat.front().first, "middle");
-  EXPECT_EQ(AchievementsManager::onRank.back().first, 600);
+  ASSERT_EQ(AchievementsManager::achievements().size(), 5u);
+  EXPECT_EQ(AchievementsManager::achievements()[0].tag, "makeneck");
+  EXPECT_EQ(AchievementsManager::achievements()[0].googleKey, "makeneck_1");
+  EXPECT_EQ(AchievementsManager::achievements()[1].googleKey, "CgkIsecond");
+  EXPECT_EQ(AchievementsManager::achievements()[4].tag, "killzek");
+  EXPECT_EQ(AchievementsManager::onFreeCat().front().first, "middle");
+  EXPECT_EQ(AchievementsManager::onRank().back().first, 600);
 }
 
 TEST_F(AchievementsTest, NothingIsReportedWithoutALoadedList) {
   service().achievements.reset();
   AchievementsManager::LoadAchievements({});
   Aftermath({"makeneck"});
-  DataManager::state.rank = 700;
+  DataManager::state().rank = 700;
   AchievementsManager::CheckForAchievements();
   EndGame("free", "lite", 36);
-  AchievementsManager::years = 2;
-  SaveManager::data = SaveData{};
+  AchievementsManager::years() = 2;
+  SaveManager::data() = SaveData{};
   AchievementsManager::CheckForEndAchievements();
   EXPECT_TRUE(service().reports.empty());
-  EXPECT_EQ(AchievementsManager::years, 5) << "years are added all the same";
-  EXPECT_EQ(SaveManager::data->years, 5);
+  EXPECT_EQ(AchievementsManager::years(), 5) << "years are added all the same";
+  EXPECT_EQ(SaveManager::data()->years, 5);
 }
 
 TEST_F(AchievementsTest, TwoMakeneckRelationsIncrementBothAchievementsTwice) {
@@ -84,7 +84,7 @@ TEST_F(AchievementsTest, CompletedOrUnknownAchievementsAreSkipped) {
 
 TEST_F(AchievementsTest, Rank550UnlocksTheFirstTwoRankAchievements) {
   LoadList();
-  DataManager::state.rank = 550;
+  DataManager::state().rank = 550;
   AchievementsManager::CheckForAchievements();
   EXPECT_EQ(service().reports,
             (std::vector<Report>{{Kind::Progress, "rank_400", 100}, {Kind::Progress, "rank_500", 100}}));
@@ -103,11 +103,11 @@ TEST_F(AchievementsTest, GameYearsRoundHalvesToEven) {
 
 TEST_F(AchievementsTest, ShortGameAddsNoYearsAndIncrementsByZero) {
   LoadList();
-  SaveManager::data = SaveData{};
-  AchievementsManager::years = 3;
+  SaveManager::data() = SaveData{};
+  AchievementsManager::years() = 3;
   EndGame("free", "lite", 5);
   AchievementsManager::CheckForEndAchievements();
-  EXPECT_EQ(AchievementsManager::years, 3);
+  EXPECT_EQ(AchievementsManager::years(), 3);
   const auto increments = Reports(Kind::Increment);
   ASSERT_GE(increments.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(increments[i], (Report{Kind::Increment, "term_" + std::to_string(i + 1), 0}));
@@ -115,7 +115,7 @@ TEST_F(AchievementsTest, ShortGameAddsNoYearsAndIncrementsByZero) {
 
 TEST_F(AchievementsTest, DeadCharacterGetsTermProgressAndARevealButNoRelease) {
   LoadList({"term_1"});
-  SaveManager::data = SaveData{};
+  SaveManager::data() = SaveData{};
   EndGame("dead", "middle", 30);
   AchievementsManager::CheckForEndAchievements();
   const std::vector<Report> expected{{Kind::Increment, "term_2", 2},
@@ -123,13 +123,13 @@ TEST_F(AchievementsTest, DeadCharacterGetsTermProgressAndARevealButNoRelease) {
                                      {Kind::Increment, "term_4", 2},
                                      {Kind::Reveal, "term_2", 0}};
   EXPECT_EQ(service().reports, expected);
-  EXPECT_EQ(AchievementsManager::years, 2);
+  EXPECT_EQ(AchievementsManager::years(), 2);
   EXPECT_TRUE(log->Contains(LogLevel::Info, "Incremented termAchievement,  term_2"));
 }
 
 TEST_F(AchievementsTest, ReleaseInACategoryProgressesItsAchievement) {
   LoadList();
-  SaveManager::data = SaveData{};
+  SaveManager::data() = SaveData{};
   EndGame("free", "hard", 42);
   AchievementsManager::CheckForEndAchievements();
   const auto& reports = service().reports;
@@ -142,7 +142,7 @@ TEST_F(AchievementsTest, ReleaseInACategoryProgressesItsAchievement) {
 
 TEST_F(AchievementsTest, EndlessReleaseGetsOnlyTheOnFreeProgress) {
   LoadList({"term_1", "term_2", "term_3", "term_4"});
-  SaveManager::data = SaveData{};
+  SaveManager::data() = SaveData{};
   EndGame("free", "infinite", 24);
   AchievementsManager::CheckForEndAchievements();
   EXPECT_EQ(service().reports, (std::vector<Report>{{Kind::Increment, "on_free", 1}}))
@@ -150,10 +150,10 @@ TEST_F(AchievementsTest, EndlessReleaseGetsOnlyTheOnFreeProgress) {
 }
 
 TEST_F(AchievementsTest, YearsAreSavedAndFailuresLogged) {
-  SaveManager::data = SaveData{};
-  AchievementsManager::years = 14;
+  SaveManager::data() = SaveData{};
+  AchievementsManager::years() = 14;
   AchievementsManager::AddYears(1);
-  EXPECT_EQ(SaveManager::data->years, 15);
+  EXPECT_EQ(SaveManager::data()->years, 15);
   AchievementsManager::OnAchievement(false);
   EXPECT_TRUE(log->Contains(LogLevel::Info, "Achievement fail"));
 }

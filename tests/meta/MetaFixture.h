@@ -21,7 +21,6 @@
 #include "startup/LoadManager.h"
 #include "story/state/DataManager.h"
 #include "tests/support/EngineFixture.h"
-#include "tests/support/FreshRun.h"
 
 class MetaFixture : public EngineFixture {
  protected:
@@ -32,13 +31,10 @@ class MetaFixture : public EngineFixture {
   using Kind = FakeGameService::Report::Kind;
 
   MetaFixture() {
-    Reset();
     services.app().debugBuild = true;
     root = GameObject::Create("Scene");
     root->AddComponent<MainThreadInvoker>();
   }
-  ~MetaFixture() override { Reset(); }
-
   FakeGameService& service() const { return outside.gameService(); }
 
   // Every achievement of the tables, none completed, then the named ones marked completed.
@@ -48,15 +44,12 @@ class MetaFixture : public EngineFixture {
     auto add = [&](const std::string& id) {
       list.push_back({id, std::find(completed.begin(), completed.end(), id) != completed.end()});
     };
-    for (const auto& pair : AchievementsManager::achievements) add(pair.googleKey);
-    for (const auto& id : AchievementsManager::termAchievements) add(id);
-    for (const auto& id : AchievementsManager::onFree) add(id);
-    for (const auto& [cat, id] : AchievementsManager::onFreeCat) add(id);
-    for (const auto& [rank, id] : AchievementsManager::onRank) add(id);
+    for (const auto& pair : AchievementsManager::achievements()) add(pair.googleKey);
+    for (const auto& id : AchievementsManager::termAchievements()) add(id);
+    for (const auto& id : AchievementsManager::onFree()) add(id);
+    for (const auto& [cat, id] : AchievementsManager::onFreeCat()) add(id);
+    for (const auto& [rank, id] : AchievementsManager::onRank()) add(id);
     service().achievements = list;
     AchievementsManager::LoadAchievements({});
   }
-
- private:
-  static void Reset() { ForgetTheRun(); }
 };

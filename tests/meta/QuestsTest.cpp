@@ -44,7 +44,7 @@ class QuestsTest : public MetaFixture {
 };
 
 TEST_F(QuestsTest, CompletedQuestsFollowTheOpenOnesWithTheirMark) {
-  DataManager::state.quests =
+  DataManager::state().quests =
       std::vector<Quest>{MakeQuest("q_first", "karma", 5, true), MakeQuest("q_second", "money", 40, false),
                          MakeQuest("q_third", "karma", 7, false)};
   controller->gameObject()->SetActive(true);
@@ -60,11 +60,11 @@ TEST_F(QuestsTest, CompletedQuestsFollowTheOpenOnesWithTheirMark) {
 }
 
 TEST_F(QuestsTest, EachOpeningRebuildsTheRows) {
-  DataManager::state.quests = std::vector<Quest>{MakeQuest("q_a", "money", 1, false)};
+  DataManager::state().quests = std::vector<Quest>{MakeQuest("q_a", "money", 1, false)};
   controller->gameObject()->SetActive(true);
   Frames(1);
   controller->gameObject()->SetActive(false);
-  DataManager::state.quests =
+  DataManager::state().quests =
       std::vector<Quest>{MakeQuest("q_b", "money", 2, false), MakeQuest("q_c", "money", 3, false)};
   controller->gameObject()->SetActive(true);
   Frames(1);

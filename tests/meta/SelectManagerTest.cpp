@@ -36,17 +36,6 @@ class SelectManagerTest : public EngineFixture {
   Profile* profile = nullptr;
   std::vector<std::string> infoStates;
 
-  SelectManagerTest() {
-    DataManager::Reset();
-    AchievementsManager::Reset();
-    SaveManager::data.reset();
-  }
-  ~SelectManagerTest() override {
-    AchievementsManager::Reset();
-    SaveManager::data.reset();
-    DataManager::Reset();
-  }
-
   void Build() {
     GameObject* root = GameObject::Create("Menu");
     root->SetActive(false);
@@ -85,9 +74,9 @@ class SelectManagerTest : public EngineFixture {
 
 TEST_F(SelectManagerTest, TabsOpenWithYearsOrTheTermAchievements) {
   AchievementsManager::LoadTables();
-  ASSERT_GE(AchievementsManager::termAchievements.size(), 2u);
-  const std::string first = AchievementsManager::termAchievements[0];
-  const std::string second = AchievementsManager::termAchievements[1];
+  ASSERT_GE(AchievementsManager::termAchievements().size(), 2u);
+  const std::string first = AchievementsManager::termAchievements()[0];
+  const std::string second = AchievementsManager::termAchievements()[1];
   struct Case {
     const char* name;
     int years;
@@ -106,14 +95,14 @@ TEST_F(SelectManagerTest, TabsOpenWithYearsOrTheTermAchievements) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AchievementsManager::years = c.years;
+    AchievementsManager::years() = c.years;
     if (c.listLoaded) {
       Completed({{first, c.firstDone}, {second, c.secondDone}});
     } else {
       AchievementsManager::allAchievements(nullptr);
     }
-    SaveManager::data = SaveData{};
-    SaveManager::data->finishedGame = c.finished;
+    SaveManager::data() = SaveData{};
+    SaveManager::data()->finishedGame = c.finished;
     services.app().debugBuild = false;
     SelectManager probe;
     probe.ComputeAvailability();
@@ -161,16 +150,16 @@ TEST_F(SelectManagerTest, StartingResetsThePlayerInTheTabsModeAndShowsTheCard) {
   select->SetMode();
   Frames(3);
   EXPECT_TRUE(profile->gameObject()->parent()->activeSelf());
-  EXPECT_EQ(DataManager::state.firstNameCode, "name_first_anton");
+  EXPECT_EQ(DataManager::state().firstNameCode, "name_first_anton");
 }
 
 TEST_F(SelectManagerTest, EndlessDecorationShowsTheRecordOnlyAboveZero) {
   for (int record : {0, 27}) {
     SCOPED_TRACE(record);
-    DataManager::state.crime = Crime{};
-    DataManager::state.crime->category = "infinite";
-    SaveManager::data = SaveData{};
-    SaveManager::data->endlessRecord = record;
+    DataManager::state().crime = Crime{};
+    DataManager::state().crime->category = "infinite";
+    SaveManager::data() = SaveData{};
+    SaveManager::data()->endlessRecord = record;
     GameObject* root = GameObject::Create("Endless");
     root->SetActive(false);
     GameObject* recordObject = GameObject::Create("Record", root);

@@ -35,7 +35,7 @@ class SocialManagerTest : public MetaFixture {
   ~SocialManagerTest() override { SocialManager::authenticatorFactory = nullptr; }
 
   void Start() { GameObject::Create("Social", root)->AddComponent<SocialManager>(); }
-  bool Reported(const std::vector<std::string>& remaining) const { return LoadManager::_thingsToLoad == remaining; }
+  bool Reported(const std::vector<std::string>& remaining) const { return LoadManager::_thingsToLoad() == remaining; }
 };
 
 const std::vector<std::string> kOthers{"Localization", "RemoteConfig", "Version"};
@@ -54,14 +54,14 @@ TEST_F(SocialManagerTest, EverySignInPathAddsFifteenHundredths) {
                         Case{"signs in now", false, RuntimePlatform::Android, false, true},
                         Case{"sign-in fails", false, RuntimePlatform::Android, false, false}}) {
     SCOPED_TRACE(c.name);
-    LoadManager::ResetLoading();
+    const ::Run run(1);  // the loading starts afresh per case
     services.app().developmentEnvironment = c.development;
     services.app().platform = c.platform;
     service().signedIn = c.signedIn;
     service().signInSucceeds = c.signInSucceeds;
     Start();
     Frames(3);
-    EXPECT_NEAR(LoadManager::progress, 0.15f, 1e-5f);
+    EXPECT_NEAR(LoadManager::progress(), 0.15f, 1e-5f);
     EXPECT_TRUE(Reported(kOthers));
   }
 }
@@ -75,16 +75,16 @@ TEST_F(SocialManagerTest, SignInThenCloudSignInWithTheServerAuthCode) {
   ASSERT_NE(AchievementsManager::allAchievements(), nullptr);
   EXPECT_TRUE(log->Contains(LogLevel::Info, "Started authentication process"));
   EXPECT_TRUE(log->Contains(LogLevel::Info, "Google auth finished with result: True"));
-  EXPECT_NE(LoadManager::log.find("Authentication to firebase successed 0.1"), std::string::npos);
-  EXPECT_NE(LoadManager::log.find("Achievements loaded 0.05"), std::string::npos);
+  EXPECT_NE(LoadManager::log().find("Authentication to firebase successed 0.1"), std::string::npos);
+  EXPECT_NE(LoadManager::log().find("Achievements loaded 0.05"), std::string::npos);
 }
 
 TEST_F(SocialManagerTest, AlreadySignedInMakesNoCloudSignIn) {
   service().signedIn = true;
   Start();
-  EXPECT_NEAR(LoadManager::progress, 0.1f, 1e-5f) << "reported at once";
+  EXPECT_NEAR(LoadManager::progress(), 0.1f, 1e-5f) << "reported at once";
   Frames(2);
-  EXPECT_NEAR(LoadManager::progress, 0.15f, 1e-5f) << "achievements through the main-thread queue";
+  EXPECT_NEAR(LoadManager::progress(), 0.15f, 1e-5f) << "achievements through the main-thread queue";
   EXPECT_TRUE(RecordingAuthenticator::codes.empty());
   EXPECT_EQ(service().signIns, 0);
 }
@@ -95,7 +95,7 @@ TEST_F(SocialManagerTest, RefusedSignInSwitchesToLocalSaves) {
   Frames(2);
   EXPECT_NE(dynamic_cast<FileDatabase*>(DatabaseHandler::Database().get()), nullptr);
   EXPECT_TRUE(log->Contains(LogLevel::Info, "No auth"));
-  EXPECT_TRUE(LoadManager::log.find("Authentication failed, proceeding with local saves 0.15") != std::string::npos);
+  EXPECT_TRUE(LoadManager::log().find("Authentication failed, proceeding with local saves 0.15") != std::string::npos);
   EXPECT_TRUE(RecordingAuthenticator::codes.empty());
 }
 
@@ -104,17 +104,17 @@ TEST_F(SocialManagerTest, LateAnswersReachTheLoadingThroughTheQueue) {
   RecordingAuthenticator::hold = true;
   Start();
   Frames(5);
-  EXPECT_EQ(LoadManager::progress, 0.0f);
+  EXPECT_EQ(LoadManager::progress(), 0.0f);
   service().Release();  // the sign-in answers
   Frames(2);
   service().Release();  // then the achievement list
   Frames(2);
-  EXPECT_NEAR(LoadManager::progress, 0.05f, 1e-5f);
+  EXPECT_NEAR(LoadManager::progress(), 0.05f, 1e-5f);
   ASSERT_EQ(RecordingAuthenticator::pending.size(), 1u);
   RecordingAuthenticator::pending.front()();
-  EXPECT_NEAR(LoadManager::progress, 0.05f, 1e-5f) << "the cloud callback goes through the queue too";
+  EXPECT_NEAR(LoadManager::progress(), 0.05f, 1e-5f) << "the cloud callback goes through the queue too";
   Frames(2);
-  EXPECT_NEAR(LoadManager::progress, 0.15f, 1e-5f);
+  EXPECT_NEAR(LoadManager::progress(), 0.15f, 1e-5f);
 }
 
 TEST_F(SocialManagerTest, ScoreGoesToTheLeaderboard) {

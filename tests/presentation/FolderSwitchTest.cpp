@@ -25,9 +25,9 @@ class Folder : public EngineFixture {
     folder->right = std::make_shared<Sprite>();
     for (const char* name : {"LineTop", "LineBottom"}) folder->lines.push_back(GameObject::Create(name, root));
   }
-  void TearDown() override { DataManager::state.inventory.reset(); }
+  void TearDown() override { DataManager::state().inventory.reset(); }
 
-  void Items(size_t count) { DataManager::state.inventory = std::vector<Item>(count); }
+  void Items(size_t count) { DataManager::state().inventory = std::vector<Item>(count); }
   void Lines(bool shown) {
     for (auto& line : folder->lines) line->SetActive(shown);
   }
@@ -76,7 +76,7 @@ TEST_F(Folder, LeftTabShowsLinesOnlyForALongScrollingInventory) {
     if (c.items > 0) {
       Items(c.items);
     } else {
-      DataManager::state.inventory.reset();
+      DataManager::state().inventory.reset();
     }
     if (auto* scroll = folder->leftContent->GetComponent<ScrollRect>(); scroll && !c.scrolls) {
       engine.DestroyImmediate(scroll);

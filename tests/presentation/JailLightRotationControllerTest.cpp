@@ -102,6 +102,23 @@ TEST_F(Searchlight, RestsThenSweepsBetweenDifferentTargets) {
   for (size_t i = 1; i < visited.size(); ++i) EXPECT_NE(visited[i], visited[i - 1]);
 }
 
+TEST_F(Searchlight, TheRunsSeedReplaysItsPath) {
+  const auto path = [this](std::uint64_t seed) {
+    const ::Run run(seed);
+    Make({0, 60, 120, 180, 240, 300}, 0.2f);
+    std::vector<float> angles;
+    for (int i = 0; i < 12; ++i) {
+      RunFor(0.5);
+      angles.push_back(Z());
+    }
+    Object::Destroy(object);
+    Frames(1);
+    return angles;
+  };
+  EXPECT_EQ(path(2), path(2));
+  EXPECT_NE(path(2), path(3));
+}
+
 TEST_F(Searchlight, StandsStillWhileTimeIsStopped) {
   Make({10, 200}, 0.5f);
   Frames(1);

@@ -23,11 +23,11 @@ TEST(SaveBackupCrash, AKilledSaveLeavesTheLastBackupReadable) {
   const std::string path = (dir / "prefs.sqlite").string();
   // A previous game's backup is there before the first crash.
   Services::InstallPrefs(std::make_shared<SqlitePrefs>(path));
-  SaveManager::data = SaveData{};
-  SaveManager::data->state = State{};
-  SaveManager::data->years = -1;
-  SaveManager::data->state->money = -1;
-  SaveManager::data->state->firstNameCode = std::string(200000, 'x');
+  SaveManager::data() = SaveData{};
+  SaveManager::data()->state = State{};
+  SaveManager::data()->years = -1;
+  SaveManager::data()->state->money = -1;
+  SaveManager::data()->state->firstNameCode = std::string(200000, 'x');
   SaveManager::SaveBackup();
   int lastSeen = -1;
   for (int round = 0; round < 6; ++round) {
@@ -36,14 +36,14 @@ TEST(SaveBackupCrash, AKilledSaveLeavesTheLastBackupReadable) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       Services::InstallPrefs(std::make_shared<SqlitePrefs>(path));
-      SaveManager::data = SaveData{};
+      SaveManager::data() = SaveData{};
       // Big enough that a write takes a while; each save carries its own number in several places.
       State state;
       state.firstNameCode = std::string(200000, 'x');
       for (int n = 0;; ++n) {
         state.money = n;
-        SaveManager::data->state = state;
-        SaveManager::data->years = n;
+        SaveManager::data()->state = state;
+        SaveManager::data()->years = n;
         SaveManager::SaveBackup();
       }
     }
@@ -61,7 +61,7 @@ TEST(SaveBackupCrash, AKilledSaveLeavesTheLastBackupReadable) {
     lastSeen = backup->years;
   }
   EXPECT_GE(lastSeen, 0) << "no save ever finished before a kill";
-  SaveManager::data.reset();
+  SaveManager::data().reset();
   std::filesystem::remove_all(dir);
 }
 

@@ -14,7 +14,7 @@ void TestCloudAuth::SignInWithServerAuthCode(std::string code, std::function<voi
 }
 
 SaveFixture::SaveFixture() {
-  SaveManager::data.reset();
+  SaveManager::data().reset();
   // The years go on to the achievements as the linked game has it; the rest is watched here.
   SaveManager::Links& links = SaveManager::links();
   links.createPlayer = [this](std::function<void()> done) {
@@ -25,9 +25,8 @@ SaveFixture::SaveFixture() {
   links.localize = [](const std::string& key) { return "<" + key + ">"; };
   links.restoreLetters = [this](const List<LetterData>& letters) { restoredLetters = letters; };
   links.reportScore = [this](std::int64_t score) { scores.push_back(score); };
-  DataManager::Reset();
-  AchievementsManager::years = 0;
-  DatabaseHandler::userId = "u1";
+  AchievementsManager::years() = 0;
+  DatabaseHandler::userId() = "u1";
   DatabaseHandler::Database(nullptr);
 
   services.http().SetHandler([this](const HttpRequest& request) -> HttpResponse {
@@ -46,10 +45,9 @@ SaveFixture::SaveFixture() {
 }
 
 SaveFixture::~SaveFixture() {
-  SaveManager::data.reset();
-  SaveManager::links() = linked_;
+  SaveManager::data().reset();
   DatabaseHandler::Database(nullptr);
-  DatabaseHandler::userId = "";
+  DatabaseHandler::userId() = "";
   CloudAuth::Install(nullptr);
 }
 

@@ -55,9 +55,6 @@ class SaveFixture : public EngineFixture {
   std::optional<List<LetterData>> restoredLetters;
   std::vector<int> scenes;
 
-  // The save manager's links as the game linked them, given back after the test.
-  const SaveManager::Links linked_ = SaveManager::links();
-
   // The cloud nodes by path ("Saves/u1"), as JSON text.
   std::map<std::string, std::string> nodes;
   bool cloudDown = false;

@@ -26,8 +26,8 @@ TEST_F(SaveManagerLoad, FirstStartCreatesAPlayerAndOpensTheMenu) {
   Load();
   EXPECT_EQ(playersCreated, 1);
   EXPECT_EQ(scenes, std::vector<int>{1});
-  ASSERT_TRUE(SaveManager::data.has_value());
-  EXPECT_EQ(WriteJson(*SaveManager::data), WriteJson(SaveData{}));
+  ASSERT_TRUE(SaveManager::data().has_value());
+  EXPECT_EQ(WriteJson(*SaveManager::data()), WriteJson(SaveData{}));
   EXPECT_TRUE(log->Contains(LogLevel::Warning, "Save from: Saves/u1"));
 }
 
@@ -51,8 +51,8 @@ TEST_F(SaveManagerLoad, SameGamePicksTheNewerSaveByTimestamp) {
     scenes.clear();
     Load();
     EXPECT_EQ(scenes, std::vector<int>{2});
-    EXPECT_EQ(DataManager::state.money, row.expectBackup ? 111 : 222);
-    EXPECT_EQ(SaveManager::data->state->money, row.expectBackup ? 111 : 222);
+    EXPECT_EQ(DataManager::state().money, row.expectBackup ? 111 : 222);
+    EXPECT_EQ(SaveManager::data()->state->money, row.expectBackup ? 111 : 222);
     EXPECT_EQ(playersCreated, 0);
   }
 }
@@ -61,13 +61,13 @@ TEST_F(SaveManagerLoad, OnlyOneSavePresentIsTaken) {
   UseCloud();
   PutBackup(SampleSave(5, 10, "alive", 111));
   Load();
-  EXPECT_EQ(SaveManager::data->state->money, 111);
+  EXPECT_EQ(SaveManager::data()->state->money, 111);
 
   services.prefs().DeleteAll();
   PutRemote(SampleSave(6, 10, "alive", 222));
   scenes.clear();
   Load();
-  EXPECT_EQ(SaveManager::data->state->money, 222);
+  EXPECT_EQ(SaveManager::data()->state->money, 222);
   EXPECT_EQ(scenes, std::vector<int>{2});
 }
 
@@ -96,12 +96,12 @@ TEST_F(SaveManagerLoad, DifferentGamesAskThePlayer) {
     EXPECT_FALSE(DialogProbe::Visible());
     if (button == 0) {
       EXPECT_EQ(scenes, std::vector<int>{2});
-      EXPECT_EQ(SaveManager::data->state->money, 111);
-      EXPECT_EQ(SaveManager::data->id, 400) << "the local game adopts the server save's id";
+      EXPECT_EQ(SaveManager::data()->state->money, 111);
+      EXPECT_EQ(SaveManager::data()->id, 400) << "the local game adopts the server save's id";
     } else {
       EXPECT_EQ(scenes, std::vector<int>{1}) << "a finished game opens the menu";
-      EXPECT_EQ(SaveManager::data->state->money, 222);
-      EXPECT_EQ(SaveManager::data->id, 400);
+      EXPECT_EQ(SaveManager::data()->state->money, 222);
+      EXPECT_EQ(SaveManager::data()->id, 400);
     }
     EXPECT_EQ(playersCreated, 0);
   }
@@ -134,7 +134,7 @@ TEST_F(SaveManagerLoad, UnreadableServerSavesCountAsMissing) {
     scenes.clear();
     Load();
     EXPECT_EQ(scenes, std::vector<int>{2});
-    EXPECT_EQ(SaveManager::data->state->money, 111) << "the backup is loaded";
+    EXPECT_EQ(SaveManager::data()->state->money, 111) << "the backup is loaded";
     bool logged = false;
     for (const auto& line : log->Lines()) logged |= line.text.find(row.logged) != std::string::npos;
     EXPECT_TRUE(logged) << "expected a line with \"" << row.logged << "\"";
@@ -146,7 +146,7 @@ TEST_F(SaveManagerLoad, AReadThatFailsCountsAsMissing) {
   cloudDown = true;
   PutBackup(SampleSave(5, 10, "alive", 111));
   Load();
-  EXPECT_EQ(SaveManager::data->state->money, 111);
+  EXPECT_EQ(SaveManager::data()->state->money, 111);
 }
 
 TEST_F(SaveManagerLoad, ADamagedBackupCountsAsMissing) {
@@ -154,7 +154,7 @@ TEST_F(SaveManagerLoad, ADamagedBackupCountsAsMissing) {
   services.prefs().SetString(SaveManager::backupKey, "{\"state\":");
   PutRemote(SampleSave(6, 10, "alive", 222));
   Load();
-  EXPECT_EQ(SaveManager::data->state->money, 222);
+  EXPECT_EQ(SaveManager::data()->state->money, 222);
   EXPECT_TRUE(log->Contains(LogLevel::Error, "The backup save does not parse"));
 }
 
@@ -172,9 +172,9 @@ TEST_F(SaveManagerLoad, AGameInProgressRestoresEverythingAndAFinishedOneOpensThe
   PutBackup(SampleSave(-5, 10, "alive"));
   Load();
   EXPECT_EQ(scenes, std::vector<int>{2});
-  EXPECT_EQ(DataManager::currentEvent.id, 4411);
-  EXPECT_EQ(DataManager::state.firstNameCode, "Игорь");
-  EXPECT_EQ(AchievementsManager::years, 3);
+  EXPECT_EQ(DataManager::currentEvent().id, 4411);
+  EXPECT_EQ(DataManager::state().firstNameCode, "Игорь");
+  EXPECT_EQ(AchievementsManager::years(), 3);
   ASSERT_TRUE(restoredLetters.has_value());
   ASSERT_TRUE(restoredLetters->has_value());
   EXPECT_EQ((**restoredLetters)[1].descriptionCode, "letter_second");
@@ -186,7 +186,7 @@ TEST_F(SaveManagerLoad, AGameInProgressRestoresEverythingAndAFinishedOneOpensThe
     PutBackup(SampleSave(-5, 10, status));
     Load();
     EXPECT_EQ(scenes, std::vector<int>{1});
-    EXPECT_EQ(DataManager::state.status, status);
+    EXPECT_EQ(DataManager::state().status, status);
     EXPECT_FALSE(restoredLetters.has_value()) << "letters are restored only for a game in progress";
   }
 }
@@ -207,7 +207,7 @@ TEST_F(SaveManagerLoad, WithoutADialogTheServerSaveIsKept) {
   PutRemote(SampleSave(400, 10, "alive", 222));
   Load();
   EXPECT_EQ(scenes, std::vector<int>{2});
-  EXPECT_EQ(SaveManager::data->state->money, 222);
+  EXPECT_EQ(SaveManager::data()->state->money, 222);
 }
 
 class SaveManagerSave : public SaveFixture {};
@@ -220,12 +220,12 @@ TEST_F(SaveManagerSave, NothingIsWrittenBeforeLoading) {
   SaveManager::ReportFinish();
   EXPECT_FALSE(services.prefs().HasKey(SaveManager::backupKey));
   EXPECT_FALSE(services.prefs().HasKey("Saves/u1"));
-  EXPECT_FALSE(SaveManager::data.has_value());
+  EXPECT_FALSE(SaveManager::data().has_value());
 }
 
 TEST_F(SaveManagerSave, TheCloudGetsOnlyForcedSaves) {
   UseCloud();
-  SaveManager::data = SampleSave(0, 0);
+  SaveManager::data() = SampleSave(0, 0);
   GameObject::Create("AutoSave")->AddComponent<AutoSave>();
 
   const std::int64_t before = DateTimeTicks::UtcNow();
@@ -248,7 +248,7 @@ TEST_F(SaveManagerSave, TheCloudGetsOnlyForcedSaves) {
   ASSERT_TRUE(raw.Ok());
   const auto decoded = SaveText::Decode(*raw->data);
   ASSERT_TRUE(decoded.has_value());
-  EXPECT_EQ(WriteJson(*decoded), WriteJson(*SaveManager::data));
+  EXPECT_EQ(WriteJson(*decoded), WriteJson(*SaveManager::data()));
 
   engine.SetApplicationPaused(false);
   Frames(2);
@@ -261,7 +261,7 @@ TEST_F(SaveManagerSave, TheCloudGetsOnlyForcedSaves) {
 TEST_F(SaveManagerSave, TheWebBuildSendsEverySaveToTheCloud) {
   UseCloud();
   services.app().platform = RuntimePlatform::WebGL;
-  SaveManager::data = SampleSave(0, 0);
+  SaveManager::data() = SampleSave(0, 0);
   SaveManager::Save(false);
   Frames(2);
   EXPECT_EQ(Writes().size(), 1u);
@@ -269,7 +269,7 @@ TEST_F(SaveManagerSave, TheWebBuildSendsEverySaveToTheCloud) {
 
 TEST_F(SaveManagerSave, TheLocalStoreGetsEverySave) {
   UseLocal();
-  SaveManager::data = SampleSave(0, 0);
+  SaveManager::data() = SampleSave(0, 0);
   SaveManager::ReportFinish();
   const std::string text = services.prefs().GetString("Saves/u1");
   const auto decoded = SaveText::Decode(text);
@@ -281,22 +281,22 @@ TEST_F(SaveManagerSave, TheLocalStoreGetsEverySave) {
 
 TEST_F(SaveManagerSave, AnIdOnceGivenStays) {
   UseLocal();
-  SaveManager::data = SampleSave(0, 0);
+  SaveManager::data() = SampleSave(0, 0);
   SaveManager::Save(false);
-  const std::int32_t id = SaveManager::data->id;
+  const std::int32_t id = SaveManager::data()->id;
   EXPECT_LE(id, -2);
   UseCloud();
   SaveManager::Save(true);
-  EXPECT_EQ(SaveManager::data->id, id);
+  EXPECT_EQ(SaveManager::data()->id, id);
 }
 
 TEST_F(SaveManagerSave, IdsCoverTheirWholeRanges) {
   for (const bool cloud : {true, false}) {
     cloud ? UseCloud() : UseLocal();
     for (int i = 0; i < 2000; ++i) {
-      SaveManager::data = SaveData{};
+      SaveManager::data() = SaveData{};
       SaveManager::Save(false);
-      const std::int32_t id = SaveManager::data->id;
+      const std::int32_t id = SaveManager::data()->id;
       if (cloud) {
         ASSERT_TRUE(id >= 1 && id < INT_MAX) << id;
       } else {
@@ -306,10 +306,22 @@ TEST_F(SaveManagerSave, IdsCoverTheirWholeRanges) {
   }
 }
 
+TEST_F(SaveManagerSave, TheRunsSeedGivesTheId) {
+  const auto idOf = [this](std::uint64_t seed) {
+    const ::Run run(seed);
+    UseLocal();
+    SaveManager::data() = SaveData{};
+    SaveManager::Save(false);
+    return SaveManager::data()->id;
+  };
+  EXPECT_EQ(idOf(17), idOf(17));
+  EXPECT_NE(idOf(17), idOf(18));
+}
+
 TEST_F(SaveManagerSave, AFailedUploadKeepsTheBackup) {
   UseCloud();
   cloudDown = true;
-  SaveManager::data = SampleSave(0, 0, "alive", 700);
+  SaveManager::data() = SampleSave(0, 0, "alive", 700);
   SaveManager::Save(true);
   Frames(2);
   EXPECT_EQ(SaveManager::GetBackupSave()->state->money, 700);
@@ -319,7 +331,7 @@ class SaveManagerReports : public SaveFixture {
  protected:
   SaveManagerReports() {
     UseLocal();
-    SaveManager::data = SampleSave(-4, 0);
+    SaveManager::data() = SampleSave(-4, 0);
   }
 };
 
@@ -342,7 +354,7 @@ TEST_F(SaveManagerReports, YearThresholds) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.before) + " -> " + std::to_string(row.after));
-    SaveManager::data->years = row.before;
+    SaveManager::data()->years = row.before;
     events.clear();
     SaveManager::ReportYears(row.after);
     EXPECT_EQ(events, row.sent);
@@ -356,7 +368,7 @@ TEST_F(SaveManagerReports, RecordKeepsTheBestAndAlwaysReportsTheScore) {
   };
   const Row rows[] = {{7, 5, 7}, {7, 9, 9}, {7, 7, 7}, {0, 0, 0}};
   for (const Row& row : rows) {
-    SaveManager::data->endlessRecord = row.stored;
+    SaveManager::data()->endlessRecord = row.stored;
     scores.clear();
     SaveManager::ReportRecord(row.reported);
     EXPECT_EQ(SaveManager::Record(), row.kept);
@@ -375,8 +387,8 @@ TEST_F(SaveManagerReports, ReportsChangeTheSaveWithoutSaving) {
   SaveManager::ReportLetter(std::vector<LetterData>{{"only"}});
   EXPECT_EQ(SaveManager::StartKarma(), 35);
   EXPECT_EQ(SaveManager::StartMoney(), 460);
-  EXPECT_EQ(SaveManager::data->currEvent->id, 99);
-  EXPECT_EQ(SaveManager::data->letterData->size(), 1u);
+  EXPECT_EQ(SaveManager::data()->currEvent->id, 99);
+  EXPECT_EQ(SaveManager::data()->letterData->size(), 1u);
   EXPECT_EQ(services.prefs().GetString(SaveManager::backupKey), backupBefore);
 
   EXPECT_FALSE(SaveManager::GameFinished());

@@ -23,9 +23,9 @@ class Storage : public SaveFixture {
 };
 
 TEST_F(Storage, SaveNodeFollowsTheUserAndTheEnvironment) {
-  DatabaseHandler::userId = "";
+  DatabaseHandler::userId() = "";
   EXPECT_EQ(DatabaseHandler::SaveNode(), "Saves/");
-  DatabaseHandler::userId = "abc";
+  DatabaseHandler::userId() = "abc";
   EXPECT_EQ(DatabaseHandler::SaveNode(), "Saves/abc");
   services.app().developmentEnvironment = true;
   EXPECT_EQ(DatabaseHandler::SaveNode(), "Saves/dev");
@@ -43,7 +43,7 @@ TEST_F(Storage, HandlerStartsOnTheCloudAndSwitchesToTheDevice) {
 }
 
 TEST_F(Storage, FileDatabaseKeepsTheTextUnderTheNodePath) {
-  DatabaseHandler::userId = "";
+  DatabaseHandler::userId() = "";
   FileDatabase local;
   const std::string node = DatabaseHandler::SaveNode();
   EXPECT_EQ(Wait(local.GetRawData(node)), std::nullopt);
@@ -116,7 +116,7 @@ class SignIn : public SaveFixture {
   SignIn() {
     StartMainThreadInvoker();
     UseCloud();
-    DatabaseHandler::userId = "";
+    DatabaseHandler::userId() = "";
   }
   int callbacks = 0;
   void SignInOnce() {
@@ -131,7 +131,7 @@ class SignIn : public SaveFixture {
 TEST_F(SignIn, ANewUserIsCountedOnce) {
   auth->signsIn = CloudUser{"u7", "tok-u7-secret"};
   SignInOnce();
-  EXPECT_EQ(static_cast<std::string>(DatabaseHandler::userId), "u7");
+  EXPECT_EQ(static_cast<std::string>(DatabaseHandler::userId()), "u7");
   EXPECT_EQ(events, std::vector<std::string>{"Game_Sign_Up"});
   EXPECT_EQ(auth->codes, std::vector<std::string>{"auth-code-1"});
   EXPECT_TRUE(log->Contains(LogLevel::Info, "Trying to autheticate to firebase"));
@@ -169,7 +169,7 @@ TEST_F(SignIn, EveryFailedPathStillCallsBack) {
     if (!row.outcome.error.empty()) {
       EXPECT_TRUE(log->Contains(LogLevel::Error, row.outcome.error));
     }
-    EXPECT_TRUE(DatabaseHandler::userId.empty()) << "a failed sign-in leaves the id as it was";
+    EXPECT_TRUE(DatabaseHandler::userId().empty()) << "a failed sign-in leaves the id as it was";
     EXPECT_TRUE(events.empty());
   }
 }
@@ -178,7 +178,7 @@ TEST_F(SignIn, AFailedExistenceCheckCallsBackWithoutTheEvent) {
   auth->signsIn = CloudUser{"u7", "tok-u7-secret"};
   cloudDown = true;
   SignInOnce();
-  EXPECT_EQ(static_cast<std::string>(DatabaseHandler::userId), "u7");
+  EXPECT_EQ(static_cast<std::string>(DatabaseHandler::userId()), "u7");
   EXPECT_TRUE(events.empty());
 }
 
@@ -192,7 +192,7 @@ TEST_F(SignIn, TheFakeCallsBackAtOnce) {
   FakeAuthenticator fake;
   fake.Authenticalte("code", [this] { ++callbacks; });
   EXPECT_EQ(callbacks, 1);
-  EXPECT_TRUE(DatabaseHandler::userId.empty());
+  EXPECT_TRUE(DatabaseHandler::userId().empty());
 }
 
 TEST_F(Storage, DialogRunsTheActionThenCloses) {

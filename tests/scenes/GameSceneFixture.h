@@ -28,11 +28,9 @@
 class GameSceneFixture : public ScriptedStoryFixture {
  protected:
   GameSceneFixture() {
-    LocalizationManager::Reset();
-    BGSwitch::ResetCache();
     EventSystem::Reset();
-    LetterController::lastEvents.reset();
-    SaveManager::data.reset();
+    LetterController::lastEvents().reset();
+    SaveManager::data().reset();
     services.app().language = SystemLanguage::English;
     services.resources().AddText("Localizations/en", R"({
       "ev_text": "The guard looks at you.", "ev_next": "Another morning.", "out_text": "You got away.",
@@ -56,10 +54,8 @@ class GameSceneFixture : public ScriptedStoryFixture {
   }
   ~GameSceneFixture() override {
     EventSystem::Reset();
-    LetterController::lastEvents.reset();
-    SaveManager::data.reset();
-    BGSwitch::ResetCache();
-    LocalizationManager::Reset();
+    LetterController::lastEvents().reset();
+    SaveManager::data().reset();
   }
 
   // ---- the story the scripted server tells ----
@@ -78,7 +74,7 @@ class GameSceneFixture : public ScriptedStoryFixture {
 
   // ---- the scene ----
   void Open(State state = Serving()) {
-    DataManager::state = std::move(state);
+    DataManager::state() = std::move(state);
     BuildGameScene();
   }
   // Any object of the scene by its whole name, switched on or not; with a type, that object's component.

@@ -22,9 +22,9 @@ class GameSceneIconsTest : public GameSceneFixture {
   }
   // Plays one turn whose outcome makes `changes`, up to the results window.
   void PlayToResults(std::vector<StoryChange> changes) {
-    ServeMove(DataManager::state, EventWith({Variant(5, "v_talk")}));
+    ServeMove(DataManager::state(), EventWith({Variant(5, "v_talk")}));
     ASSERT_TRUE(Press(ControlName::FORWARD));
-    ServeSelect(5, Answer(After(DataManager::state), Outcome(std::move(changes))));
+    ServeSelect(5, Answer(After(DataManager::state()), Outcome(std::move(changes))));
     ASSERT_TRUE(Press(ControlName::VARIANTS[0]));
     ASSERT_TRUE(Press(ControlName::CONSEQUENCES_CONTINUE));
     ASSERT_TRUE(WaitFor([] { return Shown("ResultsWindow"); }));

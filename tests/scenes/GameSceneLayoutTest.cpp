@@ -71,7 +71,7 @@ TEST_F(GameSceneLayoutTest, EveryStageOfATurnLaysItsControlsOutTidily) {
   priced.depStat = "strength";
   StoryVariant locked = Variant(9, "v_knife");
   locked.conditions = std::vector<EventCondition>{EventCondition{"weapon", {}, ">", "0"}};
-  ServeMove(DataManager::state,
+  ServeMove(DataManager::state(),
             EventWith({priced, Variant(6, "v_fight"), Variant(7, "v_bribe"), Variant(8, "v_talk"), locked}));
   ASSERT_TRUE(Press(ControlName::FORWARD));
   ASSERT_TRUE(WaitFor([] { return Shown("Locked1"); }));
@@ -85,7 +85,7 @@ TEST_F(GameSceneLayoutTest, EveryStageOfATurnLaysItsControlsOutTidily) {
   EXPECT_GT(text.y, longer.y + longer.height) << "the entries stay below the story text";
   EXPECT_GT(longer.y, Object<RectTransform>("Locked1")->WorldRect().y) << "the locked entry comes after the buttons";
 
-  State after = After(DataManager::state);
+  State after = After(DataManager::state());
   after.rank = 310;
   ServeSelect(5, Answer(after, Outcome({StoryChange{"money", {}, "+=", "30"}, StoryChange{"karma", {}, "-=", "2"},
                                         StoryChange{"rank", {}, "+=", "60"}})));

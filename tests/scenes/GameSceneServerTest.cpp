@@ -59,10 +59,10 @@ TEST_F(GameSceneServerTest, PlaysAWholeLiteSentenceFromTheFirstEventToTheEndPage
   bool reset = false;
   Requests::ResetPlayer("lite", [&reset] { reset = true; });
   ASSERT_TRUE(WaitFor([&reset] { return reset; }, 60));
-  ASSERT_EQ(DataManager::state.status.value_or(""), "alive");
-  ASSERT_EQ(DataManager::state.step, 0);
-  ASSERT_TRUE(DataManager::state.crime);
-  EXPECT_EQ(DataManager::state.crime->category.value_or(""), "lite");
+  ASSERT_EQ(DataManager::state().status.value_or(""), "alive");
+  ASSERT_EQ(DataManager::state().step, 0);
+  ASSERT_TRUE(DataManager::state().crime);
+  EXPECT_EQ(DataManager::state().crime->category.value_or(""), "lite");
 
   BuildGameScene();
   ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0], 60)) << "a character without events gets the first one at once";
@@ -70,15 +70,15 @@ TEST_F(GameSceneServerTest, PlaysAWholeLiteSentenceFromTheFirstEventToTheEndPage
   // The headless player's rules: controls known by their whole names, earlier groups first, a random
   // pick inside a group, any other control when none is known, never one that leaves the game.
   std::mt19937 random(11);
-  std::int32_t lastStep = DataManager::newState.step;
+  std::int32_t lastStep = DataManager::newState().step;
   int turns = 0;
   int presses = 0;
   double nextThink = 0;
   const bool ended = WaitFor(
       [&] {
         if (Shown("FinalPage")) return true;
-        if (DataManager::newState.step != lastStep) {
-          lastStep = DataManager::newState.step;
+        if (DataManager::newState().step != lastStep) {
+          lastStep = DataManager::newState().step;
           ++turns;
         }
         if (Time::time() < nextThink) return false;
@@ -95,9 +95,9 @@ TEST_F(GameSceneServerTest, PlaysAWholeLiteSentenceFromTheFirstEventToTheEndPage
       },
       3 * 3600);
   ASSERT_TRUE(ended) << "no end page after " << turns << " turns and " << presses << " presses; state step "
-                     << DataManager::state.step << ", status " << DataManager::state.status.value_or("null");
+                     << DataManager::state().step << ", status " << DataManager::state().status.value_or("null");
 
-  const State& state = DataManager::state;
+  const State& state = DataManager::state();
   RecordProperty("turns", turns);
   RecordProperty("end", state.status.value_or("null"));
   RecordProperty("months", state.termCounter);

@@ -11,7 +11,7 @@ namespace {
 class GameSceneTurnTest : public GameSceneFixture {
  protected:
   // Forward, and the variants on screen.
-  void StartTurn(const Event& event, State state = DataManager::state) {
+  void StartTurn(const Event& event, State state = DataManager::state()) {
     ServeMove(state, event);
     ASSERT_TRUE(Press(ControlName::FORWARD));
     ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0]));
@@ -57,21 +57,21 @@ TEST_F(GameSceneTurnTest, APlainTurnFromForwardThroughEveryWindowBackToThePanel)
   ASSERT_GE(controls.size(), 2u);
   EXPECT_EQ(controls[0], ControlName::VARIANTS[0]) << "the buttons read top to bottom in the variants' order";
 
-  State after = After(DataManager::state);
+  State after = After(DataManager::state());
   after.money = 130;
   after.karma = 12;
   ServeSelect(6, Answer(after, Outcome({StoryChange{"money", {}, "+=", "30"}})));
   ASSERT_TRUE(Press(ControlName::VARIANTS[1]));
-  EXPECT_EQ(DataManager::selected.id, 6);
+  EXPECT_EQ(DataManager::selected().id, 6);
   ASSERT_TRUE(WaitForControl(ControlName::CONSEQUENCES_CONTINUE));
   EXPECT_EQ(SentTo(SelectUrl(6)), 1);
   EXPECT_FALSE(Shown("VariantWindow")) << "the variant window closed at the end of its closing animation";
   EXPECT_EQ(TextOf("Text", "ConsequencesWindow"), "You got away.");
-  EXPECT_EQ(DataManager::state.money, 100) << "the old figures stand while the outcome is told";
+  EXPECT_EQ(DataManager::state().money, 100) << "the old figures stand while the outcome is told";
 
   ASSERT_NO_FATAL_FAILURE(PassConsequences());
   ASSERT_TRUE(WaitFor([] { return Shown("ResultsWindow"); }));
-  EXPECT_EQ(DataManager::state.money, 130);
+  EXPECT_EQ(DataManager::state().money, 130);
   ASSERT_TRUE(WaitForControl(ControlName::RESULTS_CONTINUE)) << "the continue control comes after the rows";
   EXPECT_TRUE(Shown("MoneyRow"));
   EXPECT_EQ(TextOf("Value", "MoneyRow"), "+30");
@@ -90,8 +90,8 @@ TEST_F(GameSceneTurnTest, APlainTurnFromForwardThroughEveryWindowBackToThePanel)
                            "Consequenses_Closed", "Results_Showed", "Results_Closed"}) {
     EXPECT_TRUE(Sent(name)) << name;
   }
-  ASSERT_TRUE(LetterController::lastEvents);
-  EXPECT_EQ((*LetterController::lastEvents)[0].descriptionCode, "out_description");
+  ASSERT_TRUE(LetterController::lastEvents());
+  EXPECT_EQ((*LetterController::lastEvents())[0].descriptionCode, "out_description");
 }
 
 struct LuckCase {
@@ -113,7 +113,7 @@ TEST_P(KarmaPriceTest, TheLuckWindowSendsTheChoiceItselfAndClosesOnTheAnswer) {
   StoryVariant priced = Variant(7, "v_fight");
   priced.karmaCost = 5;
   ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({priced})));
-  State after = After(DataManager::state);
+  State after = After(DataManager::state());
   after.karma = c.useKarma ? c.karma - 5 : c.karma;
   const auto answer = Answer(after, Outcome({StoryChange{"money", {}, "+=", "5"}}));
   ServeSelect(7, answer, true);
@@ -183,13 +183,13 @@ TEST_F(GameSceneTurnTest, AVariantDearerThanTheMoneyOpensThePurchasePanelAndChoo
   ASSERT_TRUE(Press(ControlName::VARIANTS[0]));
   ASSERT_TRUE(WaitForControl(ControlName::CLOSE_IAP));
   EXPECT_TRUE(Shown("MoneyTab")) << "the purchase panel opens on its money tab";
-  EXPECT_EQ(DataManager::selected.id, 0);
+  EXPECT_EQ(DataManager::selected().id, 0);
   EXPECT_FALSE(Reachable(ControlName::VARIANTS[1])) << "the panel covers the window";
   ASSERT_TRUE(Press(ControlName::CLOSE_IAP));
   ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0])) << "the choice stays open";
   EXPECT_EQ(SelectsSent(), 0);
 
-  ServeSelect(5, Answer(After(DataManager::state), Outcome({StoryChange{"karma", {}, "+=", "1"}})));
+  ServeSelect(5, Answer(After(DataManager::state()), Outcome({StoryChange{"karma", {}, "+=", "1"}})));
   ASSERT_TRUE(Press(ControlName::VARIANTS[1]));
   ASSERT_TRUE(WaitForControl(ControlName::CONSEQUENCES_CONTINUE));
   EXPECT_EQ(SentTo(SelectUrl(5)), 1);
@@ -198,7 +198,7 @@ TEST_F(GameSceneTurnTest, AVariantDearerThanTheMoneyOpensThePurchasePanelAndChoo
 TEST_F(GameSceneTurnTest, AQuietAnswerWithAChainedEventSkipsTheResultsAndAsksForTheEventAtOnce) {
   Open();
   ASSERT_TRUE(PanelBack());
-  State chained = DataManager::state;
+  State chained = DataManager::state();
   chained.nextEvents = std::vector<std::int64_t>{99};
   ASSERT_NO_FATAL_FAILURE(PlayTo(Answer(chained, Outcome({}))));
   Event next = EventWith({Variant(11, "v_knife")}, 99);
@@ -210,13 +210,13 @@ TEST_F(GameSceneTurnTest, AQuietAnswerWithAChainedEventSkipsTheResultsAndAsksFor
   EXPECT_FALSE(Sent("Results_Showed"));
   EXPECT_FALSE(Sent("Results_Closed")) << "no results window at all";
   EXPECT_FALSE(Reachable(ControlName::FORWARD));
-  EXPECT_FALSE(LetterController::lastEvents) << "a chained answer adds nothing to the letter";
+  EXPECT_FALSE(LetterController::lastEvents()) << "a chained answer adds nothing to the letter";
 }
 
 TEST_F(GameSceneTurnTest, AClosedLocationGoesOnToTheNextEventRightAfterTheResults) {
   Open();
   ASSERT_TRUE(PanelBack());
-  State locked = After(DataManager::state);
+  State locked = After(DataManager::state());
   locked.location = Location{4, "isolation", "closed"};
   ASSERT_NO_FATAL_FAILURE(PlayTo(Answer(locked, Outcome({StoryChange{"money", {}, "-=", "10"}}))));
   ServeMove(locked, EventWith({Variant(12, "v_talk")}, 31));
@@ -239,7 +239,7 @@ TEST_P(ExplanationTest, ShowsOncePerInstallation) {
   const ExplanationCase& c = GetParam();
   Open();
   ASSERT_TRUE(PanelBack());
-  State after = After(DataManager::state);
+  State after = After(DataManager::state());
   c.make(after);
   const auto answer = Answer(after, Outcome({StoryChange{"money", {}, "+=", "1"}}));
   ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
@@ -273,7 +273,7 @@ TEST_F(GameSceneTurnTest, TheBirthdayAlertShowsOnceAndTheNextCloseOpensThePanel)
   state.birthdayMod = 1;
   Open(state);
   ASSERT_TRUE(PanelBack());
-  State after = After(DataManager::state);
+  State after = After(DataManager::state());
   after.termCounter = 23;  // 23 + 1 = 24 months: a birthday
   ASSERT_NO_FATAL_FAILURE(PlayTo(Answer(after, Outcome({StoryChange{"money", {}, "+=", "1"}}))));
   ASSERT_NO_FATAL_FAILURE(FinishResults());
@@ -290,7 +290,7 @@ TEST_F(GameSceneTurnTest, SubWindowsComeInOrderRankTitleNicknameCellmate) {
   state.cmLastNameCode = "cm_petrov";
   Open(state);
   ASSERT_TRUE(PanelBack());
-  State after = After(DataManager::state);
+  State after = After(DataManager::state());
   after.rank = 230;
   after.nickName = "nick_rat";
   after.cmLastNameCode = "cm_other";
@@ -319,7 +319,7 @@ TEST_F(GameSceneTurnTest, SubWindowsComeInOrderRankTitleNicknameCellmate) {
 TEST_F(GameSceneTurnTest, TwoCompletedQuestsAreAnnouncedOneAfterTheOther) {
   Open();
   ASSERT_TRUE(PanelBack());
-  State after = After(DataManager::state);
+  State after = After(DataManager::state());
   after.money = 120;
   after.karma = 13;
   SelectVariantData answer = Answer(after, Outcome({}));
@@ -358,7 +358,7 @@ TEST_F(GameSceneTurnTest, TwoCompletedQuestsAreAnnouncedOneAfterTheOther) {
 TEST_F(GameSceneTurnTest, AQuestWithNothingToListSkipsThePageAndGoesOnWithTheChainedEvent) {
   Open();
   ASSERT_TRUE(PanelBack());
-  State chained = DataManager::state;
+  State chained = DataManager::state();
   chained.nextEvents = std::vector<std::int64_t>{42};
   SelectVariantData answer = Answer(chained, Outcome({StoryChange{"location", {}, "=", "152"}}));
   Quest broom;
@@ -388,8 +388,8 @@ TEST_F(GameSceneTurnTest, AnEndlessNewYearAndANewRecord) {
   EXPECT_EQ(TextOf("Term"), "Term: 1 y 11 mo") << "the endless mode counts the time served";
   SaveData save;
   save.endlessRecord = 23;
-  SaveManager::data = save;
-  State after = After(DataManager::state);
+  SaveManager::data() = save;
+  State after = After(DataManager::state());
   after.termCounter = 24;
   SelectVariantData answer = Answer(after, Outcome({StoryChange{"money", {}, "+=", "3"}}));
   Item reward;
@@ -426,7 +426,7 @@ TEST_P(EndPageTest, TheEndOfTheGameShowsItsSubWindowThenItsPageAndLeavesForTheMe
   if (c.endless) state.crime->category = "infinite";
   Open(state);
   ASSERT_TRUE(PanelBack());
-  State after = After(DataManager::state);
+  State after = After(DataManager::state());
   after.status = c.status;
   after.termCounter = 27;
   ASSERT_NO_FATAL_FAILURE(PlayTo(Answer(after, Outcome({StoryChange{"money", {}, "+=", "3"}}))));
@@ -458,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GameSceneTurnTest, AGameRestoredWithAnUnansweredEventReopensItWithoutARequest) {
   State state = Serving();
   state.currentEvent = 21;
-  DataManager::currentEvent = EventWith({Variant(5, "v_talk")});
+  DataManager::currentEvent() = EventWith({Variant(5, "v_talk")});
   Open(state);
   ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0]));
   EXPECT_EQ(SentTo(kMove), 0);
@@ -473,7 +473,7 @@ TEST_F(GameSceneTurnTest, ACharacterWithoutEventsAsksForTheFirstAtOnceAndGetsThe
   ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0]));
   EXPECT_EQ(SentTo(kMove), 1);
   EXPECT_FALSE(Shown("QuestFolder"));
-  State after = After(DataManager::state);
+  State after = After(DataManager::state());
   after.step = 1;
   ServeSelect(5, Answer(after, Outcome({StoryChange{"money", {}, "+=", "1"}})));
   ASSERT_TRUE(Press(ControlName::VARIANTS[0]));

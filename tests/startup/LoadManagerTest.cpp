@@ -26,15 +26,15 @@ TEST_F(LoadManagerTest, TasksReportedEarlyStillWaitForTheThreeSecondShare) {
   StartLoading();
   RunFor(0.5);
   ReportAllTasks();
-  EXPECT_TRUE(LoadManager::_thingsToLoad.empty());
+  EXPECT_TRUE(LoadManager::_thingsToLoad().empty());
   RunFor(2.0);
-  EXPECT_FALSE(LoadManager::loadingData) << "the bar is below the threshold until the share has filled";
+  EXPECT_FALSE(LoadManager::loadingData()) << "the bar is below the threshold until the share has filled";
   EXPECT_EQ(Count("Loading_Finished"), 0);
   RunFor(1.0);
-  EXPECT_TRUE(LoadManager::loadingData);
+  EXPECT_TRUE(LoadManager::loadingData());
   EXPECT_EQ(Count("Loading_Finished"), 1);
-  EXPECT_GT(LoadManager::progress, LoadManager::THRESHOLD);
-  EXPECT_LT(LoadManager::progress, 0.97f);
+  EXPECT_GT(LoadManager::progress(), LoadManager::THRESHOLD);
+  EXPECT_LT(LoadManager::progress(), 0.97f);
 }
 
 TEST_F(LoadManagerTest, ThresholdLoadsTheSaveOnceAndOpensTheScene) {
@@ -42,7 +42,7 @@ TEST_F(LoadManagerTest, ThresholdLoadsTheSaveOnceAndOpensTheScene) {
   StartLoading();
   ReportAllTasks();
   RunFor(3.5);
-  ASSERT_TRUE(LoadManager::loadingData);
+  ASSERT_TRUE(LoadManager::loadingData());
   EXPECT_EQ(playersCreated, 1) << "an empty data directory makes a new player";
   EXPECT_EQ(ActiveScene(), 1);
   EXPECT_EQ(Count("Game_Opened"), 1);
@@ -60,9 +60,9 @@ TEST_F(LoadManagerTest, MissingTaskKeepsLoadingBelowTheThreshold) {
   LoadManager::ReportProgress(0.05f, "RemoteConfigValuesFetched", true, {"RemoteConfig"});
   LoadManager::ReportProgress(0.15f, "Skipped Auth", true, {"Auth", "Achievements"});
   RunFor(5.0);
-  EXPECT_NEAR(LoadManager::progress, 0.90f, 0.01f);
-  EXPECT_FALSE(LoadManager::loadingData);
-  EXPECT_EQ(LoadManager::_thingsToLoad, std::vector<std::string>{"Version"});
+  EXPECT_NEAR(LoadManager::progress(), 0.90f, 0.01f);
+  EXPECT_FALSE(LoadManager::loadingData());
+  EXPECT_EQ(LoadManager::_thingsToLoad(), std::vector<std::string>{"Version"});
 }
 
 TEST_F(LoadManagerTest, BarShowsTheProgress) {
@@ -75,7 +75,7 @@ TEST_F(LoadManagerTest, BarShowsTheProgress) {
 
 TEST_F(LoadManagerTest, DebugReportsAreLoggedWithTheRemainingTasks) {
   LoadManager::ReportProgress(0.05f, "Version is OK", true, {"Version"});
-  EXPECT_NE(LoadManager::log.find("Version is OK 0.05, ["), std::string::npos);
+  EXPECT_NE(LoadManager::log().find("Version is OK 0.05, ["), std::string::npos);
   const auto lines = log->Texts(LogLevel::Debug);
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.rfind("[LOADING] Version is OK 0.05, [", 0) == 0; }));
@@ -83,7 +83,7 @@ TEST_F(LoadManagerTest, DebugReportsAreLoggedWithTheRemainingTasks) {
 
   services.app().debugBuild = false;
   LoadManager::ReportProgress(0.05f, "RemoteConfigValuesFetched", true, {"RemoteConfig"});
-  EXPECT_EQ(LoadManager::log.find("RemoteConfigValuesFetched"), std::string::npos) << "release builds keep no log";
+  EXPECT_EQ(LoadManager::log().find("RemoteConfigValuesFetched"), std::string::npos) << "release builds keep no log";
 }
 
 TEST_F(LoadManagerTest, WatchdogReportsOnceToTheCrashLog) {
@@ -111,14 +111,14 @@ TEST_F(LoadManagerTest, WatchdogStaysQuietOnceTheSaveIsLoading) {
 
 TEST_F(LoadManagerTest, ResetPlayerEndsTheCharacterAndKeepsPreferences) {
   RegisterScenes();
-  SaveManager::data = SaveData{};
-  DataManager::state.status = "alive";
+  SaveManager::data() = SaveData{};
+  DataManager::state().status = "alive";
   services.prefs().SetInt("ShowedRankInfo", 1);
   LoadManager::ResetPlayer();
   Frames(2);
-  EXPECT_EQ(DataManager::state.status, "dead");
-  ASSERT_TRUE(SaveManager::data->state);
-  EXPECT_EQ(SaveManager::data->state->status, "dead");
+  EXPECT_EQ(DataManager::state().status, "dead");
+  ASSERT_TRUE(SaveManager::data()->state);
+  EXPECT_EQ(SaveManager::data()->state->status, "dead");
   EXPECT_TRUE(services.prefs().HasKey("ShowedRankInfo"));
   EXPECT_EQ(ActiveScene(), 1);
 

@@ -26,7 +26,7 @@ TEST_F(LanguageTest, DefaultFollowsTheSystemLanguageUntilAChoiceIsStored) {
       {SystemLanguage::German, "ru", "ru"},
   };
   for (const auto& c : cases) {
-    LocalizationManager::Reset();
+    const ::Run run(1);  // a start of the program per case
     services.prefs().DeleteAll();
     services.app().language = c.system;
     if (c.stored) services.prefs().SetString("language", c.stored);
@@ -62,12 +62,12 @@ TEST_F(LocalizeTest, AMissIsTheKeyWithAWarningEveryTimeAndIsNotCached) {
   EXPECT_EQ(LocalizationManager::Localize("story_2"), "story_2");
   EXPECT_EQ(log->Count(LogLevel::Warning), 2u);
   EXPECT_TRUE(log->Contains(LogLevel::Warning, "Translation for story_2 on en not found"));
-  EXPECT_FALSE(LocalizationManager::cache.contains("story_2"));
+  EXPECT_FALSE(LocalizationManager::cache().contains("story_2"));
 
   // A pack that arrives later serves the key at once, because the miss was never remembered.
   ASSERT_TRUE(LocalizationManager::SaveLocalization("en", R"({"story_2": "now known"})"));
   EXPECT_EQ(LocalizationManager::Localize("story_2"), "now known");
-  EXPECT_EQ(LocalizationManager::cache.at("story_2"), "now known");
+  EXPECT_EQ(LocalizationManager::cache().at("story_2"), "now known");
 }
 
 TEST_F(LocalizeTest, TheLookupUsesTheCurrentLanguage) {
@@ -110,7 +110,7 @@ TEST_F(LocalizeTest, NumbersFollowTheDeviceCulture) {
 TEST_F(LocalizeTest, ADamagedDownloadedPackIsIgnoredAndTheBuiltInOneStillServes) {
   BuiltIn("en", R"({"menu": "Menu"})");
   for (const char* damaged : {"not json at all", "[1, 2, 3]", "\"text\"", "{\"broken\": "}) {
-    LocalizationManager::Reset();
+    const ::Run run(1);
     log->Clear();
     services.files().WriteAllText(LocalizationManager::PackPath("en"), damaged);
     EXPECT_EQ(LocalizationManager::Localize("menu"), "Menu") << damaged;
@@ -132,7 +132,7 @@ TEST_F(LocalizeTest, EntriesThatAreNotTextsAreSkipped) {
 TEST_F(LocalizeTest, AMissingOrDamagedBuiltInPackIsAnErrorNotACrash) {
   EXPECT_EQ(LocalizationManager::Localize("menu"), "menu");
   EXPECT_TRUE(log->Contains(LogLevel::Error, "The built-in localization pack en is missing"));
-  LocalizationManager::Reset();
+  const ::Run restarted(1);
   BuiltIn("en", "{{{");
   Downloaded("en", R"({"menu": "Menu"})");
   EXPECT_EQ(LocalizationManager::Localize("menu"), "Menu");
@@ -140,14 +140,12 @@ TEST_F(LocalizeTest, AMissingOrDamagedBuiltInPackIsAnErrorNotACrash) {
 
 TEST_F(LocalizeTest, EveryReturnedTextIsTemplated) {
   BuiltIn("en", R"({"intro": "{firstName}, age {age}", "ivan": "Ivan"})");
-  DataManager::Reset();
-  DataManager::state.status = "alive";
-  DataManager::state.age = 31;
-  DataManager::state.firstNameCode = "ivan";
+  DataManager::state().status = "alive";
+  DataManager::state().age = 31;
+  DataManager::state().firstNameCode = "ivan";
   EXPECT_EQ(LocalizationManager::Localize("intro"), "Ivan, age 31");
   // A miss is templated too: the key comes back with its named keys replaced.
   EXPECT_EQ(LocalizationManager::Localize("Dear {firstName}"), "Dear Ivan");
-  DataManager::Reset();
 }
 
 using SaveTest = LocalizationTest;
@@ -230,24 +228,20 @@ class PackCheckTest : public LocalizationTest {
   ScriptedPackServer server;
   PackCheckTest() {
     BuiltIn("en", R"({"menu": "Menu"})");
-    LoadManager::ResetLoading();
     services.app().debugBuild = true;
     Log::SetDebugEnabled(true);
   }
-  ~PackCheckTest() override {
-    LoadManager::ResetLoading();
-    Log::SetDebugEnabled(debugWas);
-  }
+  ~PackCheckTest() override { Log::SetDebugEnabled(debugWas); }
   const bool debugWas = Log::DebugEnabled();
 
   // The loading sequence heard of the task exactly once, with its share of the bar.
   static void ExpectReported() {
-    EXPECT_EQ(std::count(LoadManager::_thingsToLoad.begin(), LoadManager::_thingsToLoad.end(), "Localization"), 0);
-    EXPECT_FLOAT_EQ(LoadManager::progress, 0.05f);
+    EXPECT_EQ(std::count(LoadManager::_thingsToLoad().begin(), LoadManager::_thingsToLoad().end(), "Localization"), 0);
+    EXPECT_FLOAT_EQ(LoadManager::progress(), 0.05f);
   }
   static void ExpectNotReported() {
-    EXPECT_EQ(std::count(LoadManager::_thingsToLoad.begin(), LoadManager::_thingsToLoad.end(), "Localization"), 1);
-    EXPECT_FLOAT_EQ(LoadManager::progress, 0.0f);
+    EXPECT_EQ(std::count(LoadManager::_thingsToLoad().begin(), LoadManager::_thingsToLoad().end(), "Localization"), 1);
+    EXPECT_FLOAT_EQ(LoadManager::progress(), 0.0f);
   }
 };
 
@@ -323,7 +317,7 @@ class SetLanguageTest : public PackCheckTest {
  protected:
   int changes = 0;
   std::vector<std::string> order;
-  Subscription listening{LocalizationManager::LanguageChange, [this] {
+  Subscription listening{LocalizationManager::LanguageChange(), [this] {
                            ++changes;
                            order.push_back("LanguageChange");
                          }};
@@ -338,7 +332,7 @@ TEST_F(SetLanguageTest, SwitchesStoresTheChoiceAndEmptiesTheCache) {
   LocalizationManager::SetLanguage("ru", Done());
   EXPECT_EQ(LocalizationManager::Language(), "ru");
   EXPECT_EQ(services.prefs().GetString("language"), "ru");
-  EXPECT_TRUE(LocalizationManager::cache.empty());
+  EXPECT_TRUE(LocalizationManager::cache().empty());
   EXPECT_EQ(LocalizationManager::Localize("menu"), "Меню");
   EXPECT_TRUE(order.empty()) << "nothing is announced before the server answered";
   ASSERT_EQ(server.checks.size(), 1u);

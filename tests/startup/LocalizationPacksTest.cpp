@@ -239,14 +239,13 @@ TEST(LocalizationPacks, TheShippedWordsReadRightThroughTheLookup) {
       {"en", "2 yr. 3 mo.", "2 yr. ", "Shot caller", "friendly"},
   };
   for (const auto& c : cases) {
-    LocalizationManager::Reset();
+    const ::Run run(1);  // a start of the program per language
     services.prefs().SetString("language", c.lang);
     EXPECT_EQ(VariableTranslator::Term2String(27), c.term27);
     EXPECT_EQ(VariableTranslator::Term2String(24), c.term24);
     EXPECT_EQ(VariableTranslator::Rank2String(550), c.rank);
     EXPECT_EQ(VariableTranslator::CMRelations2String(2), c.relation);
   }
-  LocalizationManager::Reset();
 }
 
 // A resource that is a non-empty array of keys, each translated in both packs.

@@ -32,10 +32,10 @@ class ScriptedPackServer {
 
   // Points the manager's two server calls at this script (again after a LocalizationManager::Reset).
   void Install() {
-    LocalizationManager::checkLocalization = [this](const std::string& lang, LocalizationManager::TextCallback cb) {
+    LocalizationManager::checkLocalization() = [this](const std::string& lang, LocalizationManager::TextCallback cb) {
       checks.push_back({lang, std::move(cb)});
     };
-    LocalizationManager::pullLocalization = [this](const std::string& lang, LocalizationManager::TextCallback cb) {
+    LocalizationManager::pullLocalization() = [this](const std::string& lang, LocalizationManager::TextCallback cb) {
       pulls.push_back({lang, std::move(cb)});
     };
   }
@@ -63,15 +63,14 @@ class ScriptedPackServer {
 
 class LocalizationTest : public ::testing::Test {
  protected:
+  ::Run run{1};
   ScopedServices services;
   ScopedLogCapture log;
 
   LocalizationTest() {
-    LocalizationManager::Reset();
     services.app().language = SystemLanguage::English;
     services.app().culture = "en-US";
   }
-  ~LocalizationTest() override { LocalizationManager::Reset(); }
 
   void BuiltIn(const std::string& lang, const std::string& json) {
     services.resources().AddText("Localizations/" + lang, json);

@@ -17,14 +17,12 @@ class LocalizationTextTest : public EngineFixture {
   ScriptedPackServer server;
 
   LocalizationTextTest() {
-    LocalizationManager::Reset();
     server.Install();
     services.app().language = SystemLanguage::English;
     services.resources().AddText("Localizations/en",
                                  R"({"title": "Cell block", "years": "{0} years", "ru_word": "ёлка и Щи"})");
     services.resources().AddText("Localizations/ru", R"({"title": "Барак", "years": "{0} лет"})");
   }
-  ~LocalizationTextTest() override { LocalizationManager::Reset(); }
 
   // A text widget with a localized text on it, made inactive so the test can set fields first.
   LocalizationText* Make(const std::string& key) {
@@ -53,7 +51,7 @@ TEST_F(LocalizationTextTest, TranslatesWhenEnabledAndFollowsLanguageSwitchesOnly
   server.AnswerCheck("2000-01-01T00:00:00Z");
   server.AnswerPull("{}");
   EXPECT_EQ(Widget(caption).text, "Барак") << "a disabled text does not listen";
-  EXPECT_FALSE(LocalizationManager::LanguageChange.HasListeners());
+  EXPECT_FALSE(LocalizationManager::LanguageChange().HasListeners());
   caption->gameObject()->SetActive(true);
   EXPECT_EQ(Widget(caption).text, "Cell block");
 }

@@ -78,11 +78,11 @@ class BGSwitchTest : public PictureCacheTest {
 };
 
 TEST_F(BGSwitchTest, CacheAllFillsEveryBackgroundOnce) {
-  EXPECT_FALSE(BGSwitch::allCached);
+  EXPECT_FALSE(BGSwitch::allCached());
   root->AddComponent<BackgroundsDownloader>();
-  EXPECT_TRUE(BGSwitch::allCached);
-  EXPECT_EQ(BGSwitch::cachedLocations.size(), 3u);
-  EXPECT_TRUE(BGSwitch::cachedLocations.contains("yard"));
+  EXPECT_TRUE(BGSwitch::allCached());
+  EXPECT_EQ(BGSwitch::cachedLocations().size(), 3u);
+  EXPECT_TRUE(BGSwitch::cachedLocations().contains("yard"));
 }
 
 TEST_F(BGSwitchTest, SameLocationDoesNothingAndUnknownOnesShowTheDefault) {
@@ -184,7 +184,7 @@ TEST_F(CheckItemsTest, DownloadsOnlyItemsWithANewerVersion) {
   // The spoon's files are already here from an earlier run.
   services.files().WriteAllText(ItemsManager::SmallFile("spoon"), "x");
   services.files().WriteAllText(ItemsManager::LargeFile("spoon"), "x");
-  ItemsManager::allItemsDownloaded = false;
+  ItemsManager::allItemsDownloaded() = false;
 
   items->CheckItems();
   RunFor(0.5);
@@ -192,7 +192,7 @@ TEST_F(CheckItemsTest, DownloadsOnlyItemsWithANewerVersion) {
   EXPECT_TRUE(Stored("cupSMALL.png"));
   EXPECT_TRUE(Stored("cupLARGE.png"));
   EXPECT_EQ(services.prefs().GetString("cupupdated"), "9");
-  EXPECT_TRUE(ItemsManager::allItemsDownloaded);
+  EXPECT_TRUE(ItemsManager::allItemsDownloaded());
   const auto sent = services.http().Sent();
   EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
                           [](const HttpRequest& r) { return r.url.ends_with("/uploads/game-images/cup_large.png"); }));
@@ -205,19 +205,19 @@ TEST_F(CheckItemsTest, WaitsForEveryFileAndRecordsTheVersionAtTheStart) {
     }
     return FakeHttp::Answer(500);
   });
-  ItemsManager::allItemsDownloaded = false;
+  ItemsManager::allItemsDownloaded() = false;
   items->CheckItems();
   RunFor(1.0);
   EXPECT_EQ(services.prefs().GetString("cupupdated"), "3") << "recorded when the downloads start";
-  EXPECT_FALSE(ItemsManager::allItemsDownloaded) << "still waiting for files that never came";
+  EXPECT_FALSE(ItemsManager::allItemsDownloaded()) << "still waiting for files that never came";
   services.files().WriteAllText(ItemsManager::SmallFile("cup"), "x");
   services.files().WriteAllText(ItemsManager::LargeFile("cup"), "x");
   services.files().WriteAllText(ItemsManager::LargeFile("key"), "x");
   RunFor(0.2);
-  EXPECT_FALSE(ItemsManager::allItemsDownloaded);
+  EXPECT_FALSE(ItemsManager::allItemsDownloaded());
   services.files().WriteAllText(ItemsManager::SmallFile("key"), "x");
   RunFor(0.2);
-  EXPECT_TRUE(ItemsManager::allItemsDownloaded);
+  EXPECT_TRUE(ItemsManager::allItemsDownloaded());
 }
 
 }  // namespace

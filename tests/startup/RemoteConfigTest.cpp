@@ -36,10 +36,10 @@ TEST_F(RemoteConfigTest, NoNetworkSkipsTheFetchAndUsesTheDefaults) {
   EXPECT_EQ(outside.remoteConfig().settings.minimumFetchIntervalInMilliseconds, 3600000);
   EXPECT_EQ(outside.remoteConfig().defaults.at("critical_version"), "111");
   EXPECT_EQ(outside.remoteConfig().defaults.at("custom_state"), "0");
-  EXPECT_FALSE(RemoteConfig::CustomName);
+  EXPECT_FALSE(RemoteConfig::CustomName());
   EXPECT_FALSE(notice->activeSelf());
-  EXPECT_TRUE(LoadManager::_thingsToLoad == (std::vector<std::string>{"Localization", "Achievements", "Auth"}));
-  EXPECT_NEAR(LoadManager::progress, 0.10f, 1e-5f);
+  EXPECT_TRUE(LoadManager::_thingsToLoad() == (std::vector<std::string>{"Localization", "Achievements", "Auth"}));
+  EXPECT_NEAR(LoadManager::progress(), 0.10f, 1e-5f);
 }
 
 TEST_F(RemoteConfigTest, FetchedValuesTurnThePromotionOn) {
@@ -48,7 +48,7 @@ TEST_F(RemoteConfigTest, FetchedValuesTurnThePromotionOn) {
   StartRemoteConfig();
   Frames(5);
   EXPECT_EQ(outside.remoteConfig().fetches, 1);
-  EXPECT_TRUE(RemoteConfig::CustomName);
+  EXPECT_TRUE(RemoteConfig::CustomName());
   EXPECT_FALSE(notice->activeSelf());
 }
 
@@ -59,7 +59,7 @@ TEST_F(RemoteConfigTest, FailedFetchGoesOnWithTheDefaults) {
   StartRemoteConfig();
   Frames(5);
   EXPECT_EQ(outside.remoteConfig().fetches, 1);
-  EXPECT_TRUE(LoadManager::_thingsToLoad == (std::vector<std::string>{"Localization", "Achievements", "Auth"}))
+  EXPECT_TRUE(LoadManager::_thingsToLoad() == (std::vector<std::string>{"Localization", "Achievements", "Auth"}))
       << "a reachable network whose fetch fails must not stall the loading";
   EXPECT_FALSE(notice->activeSelf());
 }
@@ -68,10 +68,10 @@ TEST_F(RemoteConfigTest, WaitsForTheFetchToAnswer) {
   outside.remoteConfig().holdFetches = true;
   StartRemoteConfig();
   Frames(10);
-  EXPECT_EQ(LoadManager::progress, 0.0f);
+  EXPECT_EQ(LoadManager::progress(), 0.0f);
   outside.remoteConfig().Release();
   Frames(2);
-  EXPECT_NEAR(LoadManager::progress, 0.05f, 1e-5f) << "the remote values, then the version gate that failed here";
+  EXPECT_NEAR(LoadManager::progress(), 0.05f, 1e-5f) << "the remote values, then the version gate that failed here";
 }
 
 TEST_F(RemoteConfigTest, OldVersionShowsTheNoticeAndStopsLoadingNearNinety) {
@@ -83,9 +83,9 @@ TEST_F(RemoteConfigTest, OldVersionShowsTheNoticeAndStopsLoadingNearNinety) {
   LoadManager::ReportProgress(0.15f, "Skipped Auth", true, {"Auth", "Achievements"});
   RunFor(6.0);
   EXPECT_TRUE(notice->activeSelf());
-  EXPECT_NEAR(LoadManager::progress, 0.90f, 0.01f);
-  EXPECT_FALSE(LoadManager::loadingData);
-  EXPECT_EQ(LoadManager::_thingsToLoad, std::vector<std::string>{"Version"});
+  EXPECT_NEAR(LoadManager::progress(), 0.90f, 0.01f);
+  EXPECT_FALSE(LoadManager::loadingData());
+  EXPECT_EQ(LoadManager::_thingsToLoad(), std::vector<std::string>{"Version"});
 }
 
 TEST_F(RemoteConfigTest, VersionIsReadAsItsJoinedDigits) {
@@ -99,11 +99,11 @@ TEST_F(RemoteConfigTest, VersionIsReadAsItsJoinedDigits) {
         Case{"1.10", 110, true}, Case{"2.0.0", 111, true}, Case{"1.1.2-beta", 0, false}, Case{"", 0, false}}) {
     SCOPED_TRACE(std::string(c.version) + " against " + std::to_string(c.critical));
     notice->SetActive(false);
-    LoadManager::ResetLoading();
+    const ::Run run(1);  // the loading starts afresh per case
     services.app().version = c.version;
     gate->CheckVersion(c.critical);
     EXPECT_EQ(notice->activeSelf(), !c.allowed);
-    EXPECT_EQ(LoadManager::progress, c.allowed ? 0.05f : 0.0f);
+    EXPECT_EQ(LoadManager::progress(), c.allowed ? 0.05f : 0.0f);
   }
   EXPECT_EQ(VersionComparer::VersionNumber("1.10"), 110);
 }
@@ -184,11 +184,10 @@ class VersionLabelTest : public StartupFixture {
     controller = object->AddComponent<VersionController>();
     controller->versionText = label;
   }
-  ~VersionLabelTest() override { LocalizationManager::Reset(); }
 };
 
 TEST_F(VersionLabelTest, DebugBuildsShowTheUserAndReleaseBuildsCopyIt) {
-  DatabaseHandler::userId = "user-7";
+  DatabaseHandler::userId() = "user-7";
   const std::string version = LocalizationManager::Localize("game_version") + " 1.1.2";
   controller->gameObject()->SetActive(true);
   EXPECT_EQ(label->text, version + "\nID: user-7");
@@ -201,14 +200,14 @@ TEST_F(VersionLabelTest, DebugBuildsShowTheUserAndReleaseBuildsCopyIt) {
   controller->Copy();
   EXPECT_EQ(services.app().clipboard, version + "\nID: user-7");
 
-  DatabaseHandler::userId = "user-8";
-  LocalizationManager::LanguageChange.Raise();
+  DatabaseHandler::userId() = "user-8";
+  LocalizationManager::LanguageChange().Raise();
   services.app().debugBuild = true;
-  LocalizationManager::LanguageChange.Raise();
+  LocalizationManager::LanguageChange().Raise();
   EXPECT_EQ(label->text, version + "\nID: user-8") << "refilled on every language change";
   controller->gameObject()->SetActive(false);
-  DatabaseHandler::userId = "user-9";
-  LocalizationManager::LanguageChange.Raise();
+  DatabaseHandler::userId() = "user-9";
+  LocalizationManager::LanguageChange().Raise();
   EXPECT_EQ(label->text, version + "\nID: user-8") << "no longer listening while disabled";
 }
 

@@ -32,7 +32,6 @@
 #include "story/client/Requests.h"
 #include "story/state/DataManager.h"
 #include "tests/support/EngineFixture.h"
-#include "tests/support/FreshRun.h"
 
 class StartupFixture : public EngineFixture {
  protected:
@@ -41,26 +40,18 @@ class StartupFixture : public EngineFixture {
   std::vector<std::string> events;
   int playersCreated = 0;
   GameObject* root = nullptr;
-  SaveManager::Links linked_;  // as the game linked them, given back after the test
 
   StartupFixture() {
-    Reset();
-    linked_ = SaveManager::links();
     SaveManager::links().createPlayer = [this](std::function<void()> done) {
       ++playersCreated;
       done();
     };
-    events_ = Subscription(EventsTrackingManager::EventSent,
+    events_ = Subscription(EventsTrackingManager::EventSent(),
                            [this](const AnalyticsEvent& event) { events.push_back(event.name); });
     services.app().debugBuild = true;
     root = GameObject::Create("Loading");
     root->AddComponent<MainThreadInvoker>();
   }
-  ~StartupFixture() override {
-    Reset();
-    SaveManager::links() = linked_;
-  }
-
   int Count(const std::string& name) const { return static_cast<int>(std::count(events.begin(), events.end(), name)); }
 
   // Scenes 1 and 2 with one named root each, so a test can tell which one is open.
@@ -71,6 +62,5 @@ class StartupFixture : public EngineFixture {
   int ActiveScene() const { return engine.activeScene().buildIndex; }
 
  private:
-  static void Reset() { ForgetTheRun(); }
   Subscription events_;
 };

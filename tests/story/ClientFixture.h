@@ -20,7 +20,6 @@ class ClientFixture : public EngineFixture {
   int menuLoads = 0;
 
   ClientFixture() {
-    DataManager::Reset();
     PointAt("http://api.test", "http://story.test");
     SceneManager::RegisterScene(1, "menu", [this] { ++menuLoads; });
 
@@ -31,7 +30,6 @@ class ClientFixture : public EngineFixture {
     check->popUp = popUp;
     root->AddComponent<Requests>()->internetCheck = check;
   }
-  ~ClientFixture() override { DataManager::Reset(); }
 
   void PointAt(const std::string& api, const std::string& story) {
     Settings& settings = services.settings();

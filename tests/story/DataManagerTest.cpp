@@ -22,11 +22,9 @@ class DataManagerTest : public EngineFixture {
   RecordingResults results;
 
   DataManagerTest() {
-    DataManager::Reset();
-    DataManager::resultsWindow = [this] { return &results; };
-    DataManager::state.status = "alive";
+    DataManager::resultsWindow() = [this] { return &results; };
+    DataManager::state().status = "alive";
   }
-  ~DataManagerTest() override { DataManager::Reset(); }
 
   static Item ItemOf(std::string category) {
     Item item;
@@ -37,17 +35,17 @@ class DataManagerTest : public EngineFixture {
     return StoryChange{std::move(name), std::nullopt, std::move(op), std::move(value)};
   }
   static void Answered(std::vector<StoryChange> changes) {
-    DataManager::aftermath = StoryAftermath{};
-    DataManager::aftermath->changes = std::move(changes);
+    DataManager::aftermath() = StoryAftermath{};
+    DataManager::aftermath()->changes = std::move(changes);
   }
 };
 
 TEST_F(DataManagerTest, MoneyAndKarmaReachTheCacheBeforeTheirListeners) {
-  DataManager::state.money = 10;
-  DataManager::state.karma = 1;
+  DataManager::state().money = 10;
+  DataManager::state().karma = 1;
   std::vector<std::pair<int, int>> seen;  // the value raised, the cache's value at that moment
-  DataManager::MoneyChanged.Add([&](int money) { seen.emplace_back(money, DataManager::Cache().State().money); });
-  DataManager::KarmaChanged.Add([&](int karma) { seen.emplace_back(karma, DataManager::Cache().State().karma); });
+  DataManager::MoneyChanged().Add([&](int money) { seen.emplace_back(money, DataManager::Cache().State().money); });
+  DataManager::KarmaChanged().Add([&](int karma) { seen.emplace_back(karma, DataManager::Cache().State().karma); });
   DataManager::Money(75);
   DataManager::Karma(-3);
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{75, 75}, {-3, -3}}));
@@ -56,10 +54,10 @@ TEST_F(DataManagerTest, MoneyAndKarmaReachTheCacheBeforeTheirListeners) {
 }
 
 TEST_F(DataManagerTest, TheCacheIsCreatedFromTheStateOnFirstUseAndReadFreshEachTime) {
-  DataManager::state.money = 5;
+  DataManager::state().money = 5;
   CachedState& cache = DataManager::Cache();
   EXPECT_EQ(cache.path(), "/memory/cache/stateCache.json");
-  EXPECT_EQ(services.files().ReadAllText(cache.path()), WriteJson(DataManager::state));
+  EXPECT_EQ(services.files().ReadAllText(cache.path()), WriteJson(DataManager::state()));
   State copy = cache.State();
   copy.money = 99;
   EXPECT_EQ(cache.State().money, 5);
@@ -72,14 +70,14 @@ TEST_F(DataManagerTest, TheCacheIsCreatedFromTheStateOnFirstUseAndReadFreshEachT
 }
 
 TEST_F(DataManagerTest, ADamagedOrUnwritableCacheServesTheLastStateWritten) {
-  DataManager::state.money = 40;
+  DataManager::state().money = 40;
   CachedState& cache = DataManager::Cache();
   services.files().WriteAllText(cache.path(), "{\"money\": tru");
   EXPECT_EQ(cache.State().money, 40);
   EXPECT_TRUE(log->Contains(LogLevel::Error, "damaged"));
 
   services.files().SetDiskFull(true);
-  State next = DataManager::state;
+  State next = DataManager::state();
   next.money = 41;
   cache.State(next);
   EXPECT_EQ(cache.State().money, 41);
@@ -90,11 +88,11 @@ TEST_F(DataManagerTest, ADamagedOrUnwritableCacheServesTheLastStateWritten) {
 }
 
 TEST_F(DataManagerTest, StatsCountCategoriesAndIllegalThings) {
-  DataManager::state.age = 31;
-  DataManager::state.cmRelations = 2;
-  DataManager::state.rank = 400;
-  DataManager::state.debt = 1;
-  DataManager::state.inventory = std::vector<Item>{ItemOf("alcohol"), ItemOf("food"), ItemOf("alcohol")};
+  DataManager::state().age = 31;
+  DataManager::state().cmRelations = 2;
+  DataManager::state().rank = 400;
+  DataManager::state().debt = 1;
+  DataManager::state().inventory = std::vector<Item>{ItemOf("alcohol"), ItemOf("food"), ItemOf("alcohol")};
   const auto stats = DataManager::Stats();
   const std::map<std::string, std::int32_t, std::less<>> expected{
       {"age", 31}, {"cmrelations", 2}, {"rank", 400}, {"debt", 1}, {"alcohol", 2}, {"food", 1}, {"illegalThings", 2}};
@@ -102,13 +100,13 @@ TEST_F(DataManagerTest, StatsCountCategoriesAndIllegalThings) {
 }
 
 TEST_F(DataManagerTest, EndlessOnlyForTheInfiniteCategory) {
-  for (const auto& [category, endless] :
-       std::vector<std::pair<std::string, bool>>{{"lite", false}, {"middle", false}, {"hard", false}, {"infinite", true}}) {
-    DataManager::state.crime = Crime{};
-    DataManager::state.crime->category = category;
+  for (const auto& [category, endless] : std::vector<std::pair<std::string, bool>>{
+           {"lite", false}, {"middle", false}, {"hard", false}, {"infinite", true}}) {
+    DataManager::state().crime = Crime{};
+    DataManager::state().crime->category = category;
     EXPECT_EQ(DataManager::IsEndless(), endless) << category;
   }
-  DataManager::state.crime.reset();
+  DataManager::state().crime.reset();
   EXPECT_FALSE(DataManager::IsEndless());
 }
 
@@ -123,9 +121,9 @@ TEST_F(DataManagerTest, RankChangesAreAnnouncedAsNewRankAndDelta) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.op);
     std::vector<std::pair<int, int>> raised;
-    Subscription listening(DataManager::RankChanged, [&](int rank, int delta) { raised.emplace_back(rank, delta); });
-    DataManager::oldState.rank = c.oldRank;
-    DataManager::state.rank = c.newRank;
+    Subscription listening(DataManager::RankChanged(), [&](int rank, int delta) { raised.emplace_back(rank, delta); });
+    DataManager::oldState().rank = c.oldRank;
+    DataManager::state().rank = c.newRank;
     Answered({Change("rank", c.op, c.value), Change("money", "+=", "5")});
     DataManager::ShowChanges();
     EXPECT_EQ(raised, (std::vector<std::pair<int, int>>{{c.newRank, c.delta}}));
@@ -133,31 +131,31 @@ TEST_F(DataManagerTest, RankChangesAreAnnouncedAsNewRankAndDelta) {
 }
 
 TEST_F(DataManagerTest, SubWindowsMarkedForALivingCharacter) {
-  DataManager::shopUpdated = true;
-  DataManager::newCellmate = true;
-  DataManager::oldState.nickName = std::nullopt;
-  DataManager::state.nickName = "Шнырь";
+  DataManager::shopUpdated() = true;
+  DataManager::newCellmate() = true;
+  DataManager::oldState().nickName = std::nullopt;
+  DataManager::state().nickName = "Шнырь";
   Answered({Change("nickName", "=", "Шнырь"), Change("term", "+=", "not a number")});
   DataManager::ShowChanges();
   EXPECT_EQ(results.marked, (std::vector<int>{5, 4, 1}));
-  EXPECT_FALSE(DataManager::shopUpdated);
+  EXPECT_FALSE(DataManager::shopUpdated());
 
   results.marked.clear();
-  DataManager::newCellmate = false;
-  DataManager::oldState.nickName = "Шнырь";  // the same nickname again: nothing new to show
+  DataManager::newCellmate() = false;
+  DataManager::oldState().nickName = "Шнырь";  // the same nickname again: nothing new to show
   DataManager::ShowChanges();
   EXPECT_TRUE(results.marked.empty());
 }
 
 TEST_F(DataManagerTest, AnEndedCharacterGetsOnlyTheEndWindowButQuestsAndTheEventCountStillRun) {
-  DataManager::state.status = "dead";
-  DataManager::state.step = 12;
-  DataManager::shopUpdated = true;
-  DataManager::completedQuests = std::vector<Quest>{Quest{}};
+  DataManager::state().status = "dead";
+  DataManager::state().step = 12;
+  DataManager::shopUpdated() = true;
+  DataManager::completedQuests() = std::vector<Quest>{Quest{}};
   std::vector<int> ended;
   int quests = 0;
-  Subscription onEnd(DataManager::EventEnded, [&](int played) { ended.push_back(played); });
-  Subscription onQuest(DataManager::QuestDone, [&](const Quest&) { ++quests; });
+  Subscription onEnd(DataManager::EventEnded(), [&](int played) { ended.push_back(played); });
+  Subscription onQuest(DataManager::QuestDone(), [&](const Quest&) { ++quests; });
   DataManager::ShowChanges();
   EXPECT_EQ(results.marked, (std::vector<int>{3}));
   EXPECT_EQ(quests, 1);
@@ -168,9 +166,9 @@ TEST_F(DataManagerTest, CompletedQuestsAreAnnouncedOneAtATime) {
   Quest first, second;
   first.nameCode = "q_first";
   second.nameCode = "q_second";
-  DataManager::completedQuests = std::vector<Quest>{first, second};
+  DataManager::completedQuests() = std::vector<Quest>{first, second};
   std::vector<std::string> announced;
-  Subscription onQuest(DataManager::QuestDone, [&](const Quest& q) { announced.push_back(*q.nameCode); });
+  Subscription onQuest(DataManager::QuestDone(), [&](const Quest& q) { announced.push_back(*q.nameCode); });
   DataManager::ShowChanges();
   EXPECT_EQ(announced, (std::vector<std::string>{"q_first"}));
   DataManager::CheckQuests();  // after the first prize
@@ -179,8 +177,8 @@ TEST_F(DataManagerTest, CompletedQuestsAreAnnouncedOneAtATime) {
 }
 
 TEST_F(DataManagerTest, NoResultsWindowMeansNothingIsMarkedAndNothingBreaks) {
-  DataManager::resultsWindow = nullptr;
-  DataManager::newCellmate = true;
+  DataManager::resultsWindow() = nullptr;
+  DataManager::newCellmate() = true;
   DataManager::ShowChanges();
   EXPECT_TRUE(results.marked.empty());
 }

@@ -20,7 +20,7 @@ class RequestsTest : public ClientFixture {
 };
 
 TEST_F(RequestsTest, EachOperationSendsItsMethodUrlHeadersAndBody) {
-  DataManager::state = AliveState();
+  DataManager::state() = AliveState();
   struct Case {
     std::function<void()> call;
     HttpMethod method;
@@ -29,16 +29,22 @@ TEST_F(RequestsTest, EachOperationSendsItsMethodUrlHeadersAndBody) {
     bool cachedBody;
   };
   const std::vector<Case> cases = {
-      {[] { Requests::CreatePlayer({}); }, HttpMethod::Get, "http://api.test/players/createstate?crimeCategory=middle", true, false},
+      {[] { Requests::CreatePlayer({}); }, HttpMethod::Get, "http://api.test/players/createstate?crimeCategory=middle",
+       true, false},
       {[] { Requests::LoadState(42, {}); }, HttpMethod::Get, "http://api.test/players/42/state", true, false},
       {[] { Requests::Move({}); }, HttpMethod::Post, "http://story.test/players/move", true, true},
       {[] { Requests::MoveTo("17", {}); }, HttpMethod::Post, "http://story.test/players/move/17", true, true},
-      {[] { Requests::SelectVariant({}, "5", false); }, HttpMethod::Post, "http://story.test/players/select_variant/5", true, true},
-      {[] { Requests::SelectVariant({}, "5", true); }, HttpMethod::Post, "http://story.test/players/select_variant/5?useKarma=true", true, true},
-      {[] { Requests::ResetPlayer("lite", {}); }, HttpMethod::Post, "http://api.test/players/resetstate?crimeCategory=lite", true, true},
-      {[] { Requests::CheckLocalization("ru", {}); }, HttpMethod::Get, "http://api.test/locales/ru/updated", false, false},
+      {[] { Requests::SelectVariant({}, "5", false); }, HttpMethod::Post, "http://story.test/players/select_variant/5",
+       true, true},
+      {[] { Requests::SelectVariant({}, "5", true); }, HttpMethod::Post,
+       "http://story.test/players/select_variant/5?useKarma=true", true, true},
+      {[] { Requests::ResetPlayer("lite", {}); }, HttpMethod::Post,
+       "http://api.test/players/resetstate?crimeCategory=lite", true, true},
+      {[] { Requests::CheckLocalization("ru", {}); }, HttpMethod::Get, "http://api.test/locales/ru/updated", false,
+       false},
       {[] { Requests::GetAllQuests({}); }, HttpMethod::Get, "http://api.test/quests?pageNum=0&size=50", false, false},
-      {[] { Requests::GetAllLocations({}); }, HttpMethod::Get, "http://api.test/locations?pageNum=0&size=50", false, false},
+      {[] { Requests::GetAllLocations({}); }, HttpMethod::Get, "http://api.test/locations?pageNum=0&size=50", false,
+       false},
       {[] { Requests::BuyItem({}, "9"); }, HttpMethod::Get, "http://api.test/players/0/buy/9", false, false},
       {[] { Requests::RemoveItem({}, "9"); }, HttpMethod::Get, "http://api.test/players/0/removeItem/9", false, false},
   };
@@ -50,8 +56,9 @@ TEST_F(RequestsTest, EachOperationSendsItsMethodUrlHeadersAndBody) {
     EXPECT_EQ(sent.method, c.method);
     EXPECT_EQ(sent.url, c.url);
     EXPECT_EQ(sent.timeout, std::chrono::seconds(15));
-    const HttpHeaders expected = c.jsonHeaders ? HttpHeaders{{"Content-Type", "application/json"}, {"Authorization", token}}
-                                               : HttpHeaders{{"Authorization", token}};
+    const HttpHeaders expected = c.jsonHeaders
+                                     ? HttpHeaders{{"Content-Type", "application/json"}, {"Authorization", token}}
+                                     : HttpHeaders{{"Authorization", token}};
     EXPECT_EQ(sent.headers, expected);
     EXPECT_EQ(sent.body, c.cachedBody ? WriteJson(DataManager::Cache().State()) : "");
   }
@@ -62,7 +69,7 @@ TEST_F(RequestsTest, EachOperationSendsItsMethodUrlHeadersAndBody) {
 }
 
 TEST_F(RequestsTest, TheBodyIsTheCacheAtCallTimeNotLater) {
-  DataManager::state = AliveState(100, 10);
+  DataManager::state() = AliveState(100, 10);
   Requests::SelectVariant({}, "3", true);
   DataManager::Karma(4);  // the luck boost lowers karma right after sending
   const auto sent = ReadJson<State>(LastSent().body);
@@ -72,44 +79,46 @@ TEST_F(RequestsTest, TheBodyIsTheCacheAtCallTimeNotLater) {
 }
 
 TEST_F(RequestsTest, MoveAnswerReplacesStateAndCacheAndClearsTheAftermath) {
-  DataManager::state = AliveState();
-  DataManager::aftermath = StoryAftermath{};
+  DataManager::state() = AliveState();
+  DataManager::aftermath() = StoryAftermath{};
   State next = AliveState(150);
   next.step = 4;
-  http().Respond(HttpMethod::Post, "http://story.test/players/move", FakeHttp::Answer(200, MoveAnswer(next, SomeEvent(12))));
+  http().Respond(HttpMethod::Post, "http://story.test/players/move",
+                 FakeHttp::Answer(200, MoveAnswer(next, SomeEvent(12))));
   int calls = 0;
   Requests::Move([&] { ++calls; });
   Frames(3);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(DataManager::state.money, 150);
+  EXPECT_EQ(DataManager::state().money, 150);
   EXPECT_EQ(DataManager::Cache().State().step, 4);
-  EXPECT_FALSE(DataManager::aftermath);
-  EXPECT_EQ(DataManager::currentEvent.id, 12);
+  EXPECT_FALSE(DataManager::aftermath());
+  EXPECT_EQ(DataManager::currentEvent().id, 12);
 }
 
 TEST_F(RequestsTest, SelectAnswerKeepsTheShownStateAndFillsTheOutcome) {
-  DataManager::state = AliveState(100);
+  DataManager::state() = AliveState(100);
   SelectVariantData data;
   data.state = AliveState(180);
   data.aftermath = StoryAftermath{"out_1", "out_1_desc", std::nullopt, std::nullopt};
   data.addedItems = std::vector<Item>{Item{}};
   data.complitedQuests = std::vector<Quest>{Quest{}, Quest{}};
   data.shopUpdated = data.newCellmate = data.oldCellmateDead = true;
-  http().Respond(HttpMethod::Post, "http://story.test/players/select_variant/2", FakeHttp::Answer(200, SelectAnswer(data)));
+  http().Respond(HttpMethod::Post, "http://story.test/players/select_variant/2",
+                 FakeHttp::Answer(200, SelectAnswer(data)));
   Requests::SelectVariant({}, "2", false);
   Frames(3);
 
-  EXPECT_EQ(DataManager::state.money, 100);  // replaced only when the consequences close
-  EXPECT_EQ(DataManager::state.currentEvent, -1);
-  EXPECT_EQ(WriteJson(DataManager::oldState), WriteJson(DataManager::state));
-  EXPECT_EQ(DataManager::newState.money, 180);
+  EXPECT_EQ(DataManager::state().money, 100);  // replaced only when the consequences close
+  EXPECT_EQ(DataManager::state().currentEvent, -1);
+  EXPECT_EQ(WriteJson(DataManager::oldState()), WriteJson(DataManager::state()));
+  EXPECT_EQ(DataManager::newState().money, 180);
   EXPECT_EQ(DataManager::Cache().State().money, 180);
-  EXPECT_EQ(DataManager::added.size(), 1u);
-  EXPECT_TRUE(DataManager::removed.empty());
-  ASSERT_TRUE(DataManager::aftermath);
-  EXPECT_EQ(DataManager::aftermath->nameCode, "out_1");
-  EXPECT_EQ(DataManager::completedQuests->size(), 2u);
-  EXPECT_TRUE(DataManager::shopUpdated && DataManager::newCellmate && DataManager::oldCellmateDead);
+  EXPECT_EQ(DataManager::added().size(), 1u);
+  EXPECT_TRUE(DataManager::removed().empty());
+  ASSERT_TRUE(DataManager::aftermath());
+  EXPECT_EQ(DataManager::aftermath()->nameCode, "out_1");
+  EXPECT_EQ(DataManager::completedQuests()->size(), 2u);
+  EXPECT_TRUE(DataManager::shopUpdated() && DataManager::newCellmate() && DataManager::oldCellmateDead());
 }
 
 TEST_F(RequestsTest, CreatedPlayerHasTheTextNullAsStatus) {
@@ -117,7 +126,7 @@ TEST_F(RequestsTest, CreatedPlayerHasTheTextNullAsStatus) {
                  FakeHttp::Answer(200, StateAnswer(AliveState())));
   Requests::CreatePlayer({});
   Frames(3);
-  EXPECT_EQ(DataManager::state.status, "null");
+  EXPECT_EQ(DataManager::state().status, "null");
   EXPECT_EQ(DataManager::Cache().State().status, "null");
 }
 
@@ -137,18 +146,18 @@ TEST_F(RequestsTest, PromotionalPresetOnlyOnceOnlyInRussianOnlyWithTheRemoteFlag
     services.prefs().DeleteAll();
     LocalizationManager::Language(c.language);
     if (c.preferenceSet) services.prefs().SetInt("ZARB0LT", 1);
-    RemoteConfig::CustomName = c.flag;
+    RemoteConfig::CustomName() = c.flag;
     Requests::ResetPlayer("lite", {});
     Frames(3);
-    EXPECT_EQ(DataManager::state.firstNameCode == "Тарвин", c.applied);
+    EXPECT_EQ(DataManager::state().firstNameCode == "Тарвин", c.applied);
     EXPECT_EQ(DataManager::Cache().State().nickName == "Ровень", c.applied);
     EXPECT_EQ(services.prefs().HasKey("ZARB0LT"), c.applied || c.preferenceSet);
   }
-  RemoteConfig::CustomName = false;
+  RemoteConfig::CustomName() = false;
 }
 
 TEST_F(RequestsTest, ServerErrorsAreRepeatedAboutOnceASecondUntilSuccess) {
-  DataManager::state = AliveState();
+  DataManager::state() = AliveState();
   const std::string url = "http://story.test/players/move";
   http().Respond(HttpMethod::Post, url, FakeHttp::Answer(503, "busy"));
   http().Respond(HttpMethod::Post, url, FakeHttp::Answer(500, "broken"));
@@ -167,14 +176,14 @@ TEST_F(RequestsTest, ServerErrorsAreRepeatedAboutOnceASecondUntilSuccess) {
 }
 
 TEST_F(RequestsTest, BadRequestEndsTheCharacterWithoutTheCallback) {
-  DataManager::state = AliveState();
+  DataManager::state() = AliveState();
   http().Respond(HttpMethod::Post, "http://story.test/players/move", FakeHttp::Answer(400, "unplayable"));
   int calls = 0;
   Requests::Move([&] { ++calls; });
   RunFor(3);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(http().Sent().size(), 1u);
-  EXPECT_EQ(DataManager::state.status, "dead");
+  EXPECT_EQ(DataManager::state().status, "dead");
   EXPECT_EQ(menuLoads, 1);
 }
 
@@ -182,13 +191,13 @@ TEST_F(RequestsTest, BadRequestBeforeAnyGameIsLoggedAndChangesNothing) {
   http().Respond(HttpMethod::Get, "http://api.test/locales/ru/updated", FakeHttp::Answer(400));
   Requests::CheckLocalization("ru", {});
   RunFor(1);
-  EXPECT_FALSE(DataManager::state.status);
+  EXPECT_FALSE(DataManager::state().status);
   EXPECT_EQ(menuLoads, 0);
   EXPECT_TRUE(log->Contains(LogLevel::Error, "before any game was loaded"));
 }
 
 TEST_F(RequestsTest, AnUnreadableSuccessIsLoggedAndRepeatedWithNothingApplied) {
-  DataManager::state = AliveState(100);
+  DataManager::state() = AliveState(100);
   const std::string url = "http://story.test/players/move";
   http().Respond(HttpMethod::Post, url, FakeHttp::Answer(200, "<html>gateway</html>"));
   http().Respond(HttpMethod::Post, url, FakeHttp::Answer(200, R"({"data":{"state":null,"event":null}})"));
@@ -197,10 +206,10 @@ TEST_F(RequestsTest, AnUnreadableSuccessIsLoggedAndRepeatedWithNothingApplied) {
   Requests::Move([&] { ++calls; });
   RunFor(1.2);
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(DataManager::state.money, 100);
+  EXPECT_EQ(DataManager::state().money, 100);
   RunFor(1.2);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(DataManager::state.money, 120);
+  EXPECT_EQ(DataManager::state().money, 120);
   EXPECT_EQ(log->Count(LogLevel::Error), 2u);
 }
 
@@ -220,7 +229,7 @@ TEST_F(RequestsTest, PopUpShowsOnceWhileOfflineAndHidesOnTheFirstSuccess) {
   }
   EXPECT_EQ(shows, 1);
   EXPECT_FALSE(popUp->activeSelf());
-  EXPECT_TRUE(InternetConnectionCheck::hasInternet);
+  EXPECT_TRUE(InternetConnectionCheck::hasInternet());
   EXPECT_TRUE(quests.empty());
 }
 
@@ -233,7 +242,9 @@ TEST_F(RequestsTest, ItemEnumerationCallsPerItemOnlyFromTwoItems) {
   const std::vector<Case> cases = {
       {"[]", {}, {}},
       {R"([{"nameCode":"spoon"}])", {}, {"spoon"}},
-      {R"([{"nameCode":"a"},{"nameCode":"b"},{"nameCode":"c"},{"nameCode":"d"}])", {0, 0.25f, 0.5f, 0.75f}, {"a", "b", "c", "d"}},
+      {R"([{"nameCode":"a"},{"nameCode":"b"},{"nameCode":"c"},{"nameCode":"d"}])",
+       {0, 0.25f, 0.5f, 0.75f},
+       {"a", "b", "c", "d"}},
   };
   GameObject* caller = GameObject::Create("ItemsManager");
   auto* host = caller->AddComponent<Component>();
@@ -278,16 +289,16 @@ TEST_F(RequestsTest, PicturesAreWrittenOnlyFromSuccessfulDownloads) {
 TEST_F(RequestsTest, TestUrlSwitchesBothServersToTheConfiguredPair) {
   services.settings().Set("server.test_host", "http://10.0.0.5");
   Requests::SetTestUrl();
-  EXPECT_EQ(Requests::apiURL, "http://10.0.0.5:5000");
-  EXPECT_EQ(Requests::smURL, "http://10.0.0.5:5001");
+  EXPECT_EQ(Requests::apiURL(), "http://10.0.0.5:5000");
+  EXPECT_EQ(Requests::smURL(), "http://10.0.0.5:5001");
 }
 
 TEST_F(RequestsTest, ASecondClientRemovesItselfAndTheFirstStays) {
-  Requests* first = Requests::Ins;
+  Requests* first = Requests::Ins();
   GameObject* copy = GameObject::Create("Requests (copy)");
   copy->AddComponent<Requests>();
   Frames(1);
-  EXPECT_EQ(Requests::Ins, first);
+  EXPECT_EQ(Requests::Ins(), first);
   EXPECT_EQ(GameObject::Find("Requests (copy)"), nullptr);
 }
 

@@ -86,7 +86,7 @@ TEST_F(RequestsWireTest, AWholeRoundThroughTheServerClientAndTheStateHolder) {
   Requests::CreatePlayer([&] { createdDone = true; });
   RunUntil([&] { return createdDone; });
   ASSERT_TRUE(createdDone);
-  EXPECT_EQ(DataManager::state.status, "null");
+  EXPECT_EQ(DataManager::state().status, "null");
 
   // A busy server, then an answer that is no envelope, then the move.
   State moved = created;
@@ -96,7 +96,7 @@ TEST_F(RequestsWireTest, AWholeRoundThroughTheServerClientAndTheStateHolder) {
   Requests::Move([&] { movedDone = true; });
   RunUntil([&] { return movedDone; });
   ASSERT_TRUE(movedDone);
-  EXPECT_EQ(DataManager::currentEvent.id, 21);
+  EXPECT_EQ(DataManager::currentEvent().id, 21);
   EXPECT_TRUE(log->Contains(LogLevel::Error, "try later"));
   EXPECT_TRUE(log->Contains(LogLevel::Error, "Cannot read the answer to Move"));
 
@@ -111,8 +111,8 @@ TEST_F(RequestsWireTest, AWholeRoundThroughTheServerClientAndTheStateHolder) {
   DataManager::Karma(1);
   RunUntil([&] { return selectDone; });
   ASSERT_TRUE(selectDone);
-  EXPECT_EQ(DataManager::newState.karma, 2);
-  EXPECT_EQ(DataManager::state.currentEvent, -1);
+  EXPECT_EQ(DataManager::newState().karma, 2);
+  EXPECT_EQ(DataManager::state().currentEvent, -1);
 
   // The server finds the posted state unplayable: the character ends, the callback never comes.
   game.Script("/players/resetstate?crimeCategory=lite", {{400, "unknown event"}});
@@ -120,14 +120,14 @@ TEST_F(RequestsWireTest, AWholeRoundThroughTheServerClientAndTheStateHolder) {
   Requests::ResetPlayer("lite", [&] { resetDone = true; });
   RunUntil([&] { return menuLoads > 0; });
   EXPECT_FALSE(resetDone);
-  EXPECT_EQ(DataManager::state.status, "dead");
+  EXPECT_EQ(DataManager::state().status, "dead");
 
   const auto received = game.Received();
   std::vector<std::string> paths;
   for (const auto& r : received) paths.push_back(r.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{"/players/createstate?crimeCategory=middle", "/players/move", "/players/move",
-                                             "/players/move", "/players/select_variant/4?useKarma=true",
-                                             "/players/resetstate?crimeCategory=lite"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{
+                       "/players/createstate?crimeCategory=middle", "/players/move", "/players/move", "/players/move",
+                       "/players/select_variant/4?useKarma=true", "/players/resetstate?crimeCategory=lite"}));
   for (const auto& r : received) EXPECT_EQ(r.authorization, "Tok3n@with!39charactersXXXXXXXXXXXXXXX");
   EXPECT_EQ(ReadJson<State>(received[4].body)->karma, 5);
   EXPECT_EQ(ReadJson<State>(received[5].body)->karma, 2);  // the cache after the answer (then lowered to 1)
@@ -141,7 +141,7 @@ TEST_F(RequestsWireTest, ARefusedConnectionShowsThePopUpUntilTheServerIsBack) {
   Requests::GetAllLocations([&](const std::vector<Location>&) { done = true; });
   RunUntil([&] { return popUp->activeSelf(); });
   EXPECT_TRUE(popUp->activeSelf());
-  EXPECT_FALSE(InternetConnectionCheck::hasInternet);
+  EXPECT_FALSE(InternetConnectionCheck::hasInternet());
   EXPECT_FALSE(done);
 }
 

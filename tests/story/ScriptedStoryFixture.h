@@ -16,7 +16,7 @@ class ScriptedStoryFixture : public ClientFixture {
   static constexpr const char* kSelect = "http://story.test/players/select_variant/";
 
   std::vector<AnalyticsEvent> analytics;
-  Subscription analyticsListener{EventsTrackingManager::EventSent,
+  Subscription analyticsListener{EventsTrackingManager::EventSent(),
                                  [this](const AnalyticsEvent& event) { analytics.push_back(event); }};
 
   // ---- the story the scripted server tells ----

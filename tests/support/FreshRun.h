@@ -1,30 +1,26 @@
-// The game's process-wide state back where a new run starts it, with the run's folders linked; files and
-// preferences stay. Tests and benchmarks that play several "runs" in one process call it between them.
+// A run of the game of its own, for a test or a benchmark that starts the program more than once: each
+// Restart ends the run in play (its state, its caches, its links) and starts another, linked as the
+// program links it; files and preferences stay. Keep it alive while the state is read, and let it go
+// after the engine whose objects reached it.
 #pragma once
 
-#include "meta/AchievementsManager.h"
-#include "save/CloudAuth.h"
-#include "save/DatabaseHandler.h"
-#include "save/SaveManager.h"
-#include "scenes/GameLinks.h"
-#include "startup/BGSwitch.h"
-#include "startup/ItemsManager.h"
-#include "startup/LoadManager.h"
-#include "startup/LocalizationManager.h"
-#include "startup/RemoteConfig.h"
-#include "story/state/DataManager.h"
+#include <cstdint>
+#include <memory>
 
-inline void ForgetTheRun() {
-  LoadManager::ResetLoading();
-  SaveManager::data.reset();
-  DataManager::Reset();
-  AchievementsManager::Reset();
-  DatabaseHandler::Database(nullptr);
-  DatabaseHandler::userId = "";
-  ItemsManager::ResetCache();
-  BGSwitch::ResetCache();
-  LocalizationManager::Reset();
-  RemoteConfig::CustomName = false;
-  CloudAuth::Install(nullptr);
-  LinkGame();
-}
+#include "platform/engine/Run.h"
+#include "scenes/GameLinks.h"
+
+class FreshRun {
+ public:
+  explicit FreshRun(std::uint64_t seed = 1) : seed_(seed) { Restart(); }
+
+  void Restart() {
+    run_.reset();
+    Run::SetLinker(LinkGame);
+    run_ = std::make_unique<Run>(seed_);
+  }
+
+ private:
+  std::uint64_t seed_;
+  std::unique_ptr<Run> run_;
+};

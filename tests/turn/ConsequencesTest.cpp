@@ -10,7 +10,7 @@ namespace {
 class ConsequencesTest : public TurnFixture {
  protected:
   ConsequencesTest() {
-    DataManager::state = Serving();
+    DataManager::state() = Serving();
     Build();
     Open();
     Frames(1);
@@ -20,7 +20,7 @@ class ConsequencesTest : public TurnFixture {
 TEST_F(ConsequencesTest, TypesTheOutcomeThenBringsTheContinueButton) {
   conse->SymbolsPerSecond = 40;
   conse->billetEnable = {"billetEnable", 0};
-  DataManager::aftermath = Outcome({});
+  DataManager::aftermath() = Outcome({});
   const std::string outcome = "You got away.";
   conse->Show();
   EXPECT_TRUE(log->Contains(LogLevel::Debug, " Aftermath exists: True"));
@@ -53,14 +53,14 @@ TEST_F(ConsequencesTest, TypesTheOutcomeThenBringsTheContinueButton) {
 TEST_F(ConsequencesTest, AnOutcomeWithoutTranslationTypesItsKey) {
   StoryAftermath untranslated = Outcome({});
   untranslated.nameCode = "out_missing_key";
-  DataManager::aftermath = untranslated;
+  DataManager::aftermath() = untranslated;
   conse->Show();
   ASSERT_TRUE(WaitFor([this] { return continueButton->gameObject()->activeSelf(); }));
   EXPECT_EQ(conse->text->text, "out_missing_key");
 }
 
 TEST_F(ConsequencesTest, ContinueKeepsTheButtonUntilTheTextHasFadedThenCloses) {
-  DataManager::aftermath = Outcome({});
+  DataManager::aftermath() = Outcome({});
   conse->Show();
   ASSERT_TRUE(Continue());
   EXPECT_TRUE(conse->GetComponent<Animator>()->IsInState(AnimatorState::DISABLE));
@@ -81,7 +81,7 @@ TEST_F(ConsequencesTest, ContinueKeepsTheButtonUntilTheTextHasFadedThenCloses) {
 }
 
 TEST_F(ConsequencesTest, WithoutAnAftermathTheWindowLogsItAndStillOffersToContinue) {
-  DataManager::aftermath.reset();
+  DataManager::aftermath().reset();
   conse->text->text = "stale";
   conse->Show();
   EXPECT_TRUE(log->Contains(LogLevel::Debug, " Aftermath exists: False"));

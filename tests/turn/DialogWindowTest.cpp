@@ -24,7 +24,7 @@ Item Thing(std::int32_t id, std::string category) {
 class DialogWindowTest : public TurnFixture {
  protected:
   DialogWindowTest() {
-    DataManager::state = Serving();
+    DataManager::state() = Serving();
     Build();
     Open();
     Frames(1);
@@ -32,8 +32,8 @@ class DialogWindowTest : public TurnFixture {
 };
 
 TEST_F(DialogWindowTest, CheckVariantTable) {
-  DataManager::state.rank = 300;
-  DataManager::state.inventory = std::vector<Item>{Thing(15, "alcohol"), Thing(15, "alcohol"), Thing(3, "food")};
+  DataManager::state().rank = 300;
+  DataManager::state().inventory = std::vector<Item>{Thing(15, "alcohol"), Thing(15, "alcohol"), Thing(3, "food")};
   struct Case {
     const char* name;
     List<EventCondition> conditions;
@@ -95,7 +95,7 @@ TEST_F(DialogWindowTest, ShowSortsVariantsAndBringsTheEntriesInAfterTheText) {
   boss.conditions = std::vector<EventCondition>{If("rank", ">", "600")};
   StoryVariant fight = Variant(4, "v_fight");
   fight.depStat = "strength";
-  DataManager::currentEvent = EventWith({talk, knife, boss, fight});
+  DataManager::currentEvent() = EventWith({talk, knife, boss, fight});
   services.resources().AddTexture("Icons/strength", Texture{"strength", 8, 8});
 
   dialog->Show();
@@ -129,7 +129,7 @@ TEST_F(DialogWindowTest, ShowSortsVariantsAndBringsTheEntriesInAfterTheText) {
 TEST_F(DialogWindowTest, MoreVariantsThanSlotsShowsTheSlotsAndLogs) {
   std::vector<StoryVariant> many;
   for (int i = 1; i <= 7; ++i) many.push_back(Variant(i, "v_talk"));
-  DataManager::currentEvent = EventWith(many);
+  DataManager::currentEvent() = EventWith(many);
   dialog->Show();
   EXPECT_EQ(dialog->numOfBtns, 5);
   EXPECT_EQ(dialog->variants.back().id, 5);
@@ -137,19 +137,19 @@ TEST_F(DialogWindowTest, MoreVariantsThanSlotsShowsTheSlotsAndLogs) {
 }
 
 TEST_F(DialogWindowTest, ChoosingStoresTheVariantAndTheClosingHidesEverything) {
-  DataManager::currentEvent = EventWith({Variant(1, "v_talk"), Variant(2, "v_fight")});
+  DataManager::currentEvent() = EventWith({Variant(1, "v_talk"), Variant(2, "v_fight")});
   dialog->Show();
   ASSERT_TRUE(WaitFor([this] { return answers[1]->gameObject()->activeSelf(); }));
   int closed = 0;
   Subscription listener(dialog->WindowClosed, [&] { ++closed; });
   dialog->ChooseVariant(7);  // no such button: nothing happens
-  EXPECT_EQ(DataManager::selected.id, 0);
+  EXPECT_EQ(DataManager::selected().id, 0);
 
   ASSERT_TRUE(answers[1]->Click());
-  EXPECT_EQ(DataManager::selected.id, 2);
+  EXPECT_EQ(DataManager::selected().id, 2);
   Frames(3);
   answers[0]->Click();
-  EXPECT_EQ(DataManager::selected.id, 2) << "one choice per showing";
+  EXPECT_EQ(DataManager::selected().id, 2) << "one choice per showing";
   EXPECT_TRUE(dialog->buttons[0]->animator->IsInState(AnimatorState::DISABLE)) << "entries go out with the window";
   Engine::Current().Step(0.05);
   const Color fading = dialog->text->color;
@@ -278,7 +278,7 @@ TEST_F(TypeTextTest, TypesWholeUtf8CharactersAndFinishesAtOnceWithoutASpeed) {
 TEST_F(DialogWindowTest, TheWindowTypesAgainstTheFrameTimeWhenTypingStarts) {
   dialog->billetEnable = {"billetEnable", 0};
   dialog->SymbolsPerSecond = 50;
-  DataManager::currentEvent = EventWith({Variant(1, "v_talk")});
+  DataManager::currentEvent() = EventWith({Variant(1, "v_talk")});
   dialog->Show();
   for (int i = 0; i < 3; ++i) Engine::Current().Step(0.05);
   // Three slow frames in: two characters every three periods (0.06 s, so every second frame).

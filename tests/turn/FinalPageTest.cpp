@@ -65,16 +65,14 @@ class EndPageTest : public EngineFixture {
   Subscription sent;
 
   EndPageTest() {
-    DataManager::Reset();
-    LocalizationManager::Reset();
-    SaveManager::data = SaveData{};
+    SaveManager::data() = SaveData{};
     services.app().language = SystemLanguage::English;
     services.resources().AddText("Localizations/en", kPack);
     for (const char* group : kGroups) {
       services.resources().AddText(std::string("RU/") + group, std::string(R"(["p_)") + group + R"("])");
     }
-    sent = Subscription(EventsTrackingManager::EventSent, [this](const AnalyticsEvent& e) { events.push_back(e); });
-    State& state = DataManager::state;
+    sent = Subscription(EventsTrackingManager::EventSent(), [this](const AnalyticsEvent& e) { events.push_back(e); });
+    State& state = DataManager::state();
     state.status = "free";
     state.firstNameCode = "ivan";
     state.lastNameCode = "petrov";
@@ -86,14 +84,10 @@ class EndPageTest : public EngineFixture {
     state.crime = Crime{1, "theft", {}, "lite"};
     state.variables = std::map<std::string, std::int32_t, std::less<>>{};
   }
-  ~EndPageTest() override {
-    DataManager::Reset();
-    LocalizationManager::Reset();
-    SaveManager::data.reset();
-  }
+  ~EndPageTest() override { SaveManager::data().reset(); }
 
   void SetVariables(std::map<std::string, std::int32_t, std::less<>> variables) {
-    DataManager::state.variables = std::move(variables);
+    DataManager::state().variables = std::move(variables);
   }
 };
 
@@ -130,7 +124,7 @@ TEST_F(FinalPageTest, ConductIsGoodWhenGoodTagsOutweighTheOthers) {
     SetVariables(c.variables);
     EXPECT_EQ(page->isGood(), c.good) << ::testing::PrintToString(c.variables);
   }
-  DataManager::state.variables.reset();
+  DataManager::state().variables.reset();
   EXPECT_TRUE(page->isGood()) << "no story variables at all";
 }
 
@@ -170,10 +164,22 @@ TEST_F(FinalPageTest, AtMostThreeSentencesFromDifferentGroupsInRandomOrder) {
   EXPECT_GT(firstSentences.size(), 2u) << "the order is drawn at random";
 }
 
+TEST_F(FinalPageTest, TheRunsSeedReplaysTheSentences) {
+  const auto sentences = [this](std::uint64_t seed) {
+    const ::Run run(seed);
+    SetVariables({{"jobrefuse", 1}, {"illegal", 1}, {"gambling", 1}, {"stealFail", 1}, {"fightzek", 1}});
+    std::vector<std::string> texts;
+    for (int i = 0; i < 6; ++i) texts.push_back(page->MakeBadCharacteristics());
+    return texts;
+  };
+  EXPECT_EQ(sentences(5), sentences(5));
+  EXPECT_NE(sentences(5), sentences(6));
+}
+
 TEST_F(FinalPageTest, ShowFillsThePageAndReportsTheEnd) {
   SetVariables({{"jobrefuse", 1}});
-  SaveManager::data->startKarma = 40;
-  SaveManager::data->startMoney = 500;
+  SaveManager::data()->startKarma = 40;
+  SaveManager::data()->startMoney = 500;
   int showed = 0;
   page->WindowShowed.Add([&] { ++showed; });
   page->Show();
@@ -182,7 +188,7 @@ TEST_F(FinalPageTest, ShowFillsThePageAndReportsTheEnd) {
   EXPECT_EQ(page->name->text, "Ivan Petrov");
   EXPECT_EQ(page->status->text, "Released");
   EXPECT_EQ(page->info->text, "Age: 30\nTime served: 2 yr 3 mo\n\nIvan, in his years behind bars refused work.");
-  EXPECT_TRUE(SaveManager::data->finishedGame);
+  EXPECT_TRUE(SaveManager::data()->finishedGame);
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0].name, "Karma_Delta");
   EXPECT_EQ(events[0].kind, AnalyticsEvent::Kind::WithCategory);
@@ -202,7 +208,7 @@ TEST_F(FinalPageTest, CharacterisationStartsInLowerCaseInAnyAlphabet) {
 }
 
 TEST_F(FinalPageTest, DeadCharacterEndsWithDie) {
-  DataManager::state.status = "dead";
+  DataManager::state().status = "dead";
   page->Show();
   EXPECT_EQ(page->status->text, "Died");
   ASSERT_EQ(events.size(), 3u);
@@ -215,11 +221,11 @@ TEST_F(FinalPageTest, MissingOrEmptyPhraseGroupKeepsThePlaceholderAndStillReport
     services.resources().AddText("RU/nogambling", content);
     events.clear();
     log->Clear();
-    SaveManager::data->finishedGame = false;
+    SaveManager::data()->finishedGame = false;
     page->Show();
     EXPECT_EQ(page->info->text, FinalPageController::PLACEHOLDER);
     EXPECT_EQ(log->Count(LogLevel::Error), 1u);
-    EXPECT_TRUE(SaveManager::data->finishedGame) << "the end is reported all the same";
+    EXPECT_TRUE(SaveManager::data()->finishedGame) << "the end is reported all the same";
     EXPECT_EQ(events.size(), 3u);
   }
 }
@@ -228,19 +234,19 @@ TEST_F(FinalPageTest, NewLifeOpensTheMenuAndOffersTheRatingOnlyAfterARelease) {
   int menuLoads = 0;
   engine.RegisterScene(1, "Menu", [&] { ++menuLoads; });
   int offers = 0;
-  FinalPageController::offerRating = [&] { ++offers; };
+  FinalPageController::offerRating() = [&] { ++offers; };
   page->NewLife();
   Frames(2);
   EXPECT_EQ(menuLoads, 1);
   EXPECT_EQ(offers, 1);
 
-  DataManager::state.status = "dead";
+  DataManager::state().status = "dead";
   BuildPage();  // the menu scene took the old page with the game scene
   page->NewLife();
   Frames(2);
   EXPECT_EQ(menuLoads, 2);
   EXPECT_EQ(offers, 1);
-  FinalPageController::offerRating = nullptr;
+  FinalPageController::offerRating() = nullptr;
 }
 
 class FinalEndlessPageTest : public EndPageTest {
@@ -254,14 +260,13 @@ class FinalEndlessPageTest : public EndPageTest {
     page->info = GameObject::Create("Info", root)->AddComponent<Text>();
     page->score = GameObject::Create("Score", root)->AddComponent<Text>();
     root->SetActive(false);
-    DataManager::state.crime->category = "infinite";
+    DataManager::state().crime->category = "infinite";
   }
 };
 
 TEST_F(FinalEndlessPageTest, ShowsTheScoreAndReportsTheMonthsAsTheRecord) {
-  SaveManager::data->endlessRecord = 20;
+  SaveManager::data()->endlessRecord = 20;
   std::vector<std::int64_t> scores;
-  const SaveManager::Links linked = SaveManager::links();
   SaveManager::links().reportScore = [&](std::int64_t score) { scores.push_back(score); };
   int showed = 0;
   page->WindowShowed.Add([&] { ++showed; });
@@ -269,11 +274,10 @@ TEST_F(FinalEndlessPageTest, ShowsTheScoreAndReportsTheMonthsAsTheRecord) {
   EXPECT_EQ(page->Name->text, "Ivan Petrov");
   EXPECT_EQ(page->info->text, "Age: 30\nTime served: 2 yr 3 mo x 100\nHighest standing: man");
   EXPECT_EQ(page->score->text, "Score: 2700");
-  EXPECT_EQ(SaveManager::data->endlessRecord, 27);
+  EXPECT_EQ(SaveManager::data()->endlessRecord, 27);
   EXPECT_EQ(scores, std::vector<std::int64_t>{2700});
   EXPECT_TRUE(page->gameObject()->activeSelf());
   EXPECT_EQ(showed, 1);
-  SaveManager::links() = linked;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ class GameManagerTest : public TurnFixture {
  protected:
   // A scene whose status panel waits for the forward button.
   void OpenServing(State state = Serving()) {
-    DataManager::state = std::move(state);
+    DataManager::state() = std::move(state);
     Build();
     Open();
     ASSERT_TRUE(PanelBack());
@@ -21,7 +21,7 @@ class GameManagerTest : public TurnFixture {
 
   // Forward, then the event's variants on screen.
   void StartTurn(const Event& event) {
-    ServeMove(DataManager::state, event);
+    ServeMove(DataManager::state(), event);
     ASSERT_TRUE(PressForward());
     ASSERT_TRUE(WaitForAnswers());
   }
@@ -47,28 +47,28 @@ TEST_F(GameManagerTest, PlainTurnGoesForwardVariantsConsequencesResultsAndBackTo
   EXPECT_EQ(background->current.value_or(""), "yard");
   EXPECT_TRUE(Sent("Variants_Showed"));
 
-  State after = DataManager::state;
+  State after = DataManager::state();
   after.money = 130;
   after.karma = 12;
   after.nextEvents = std::vector<std::int64_t>{};
   ServeSelect(6, Answer(after, Outcome({StoryChange{"money", {}, "+=", "30"}})));
   ASSERT_TRUE(Choose(1));
-  EXPECT_EQ(DataManager::selected.id, 6);
+  EXPECT_EQ(DataManager::selected().id, 6);
   ASSERT_TRUE(WaitFor([this] { return conse->gameObject()->activeSelf(); }));
   EXPECT_EQ(SentTo("http://story.test/players/select_variant/6"), 1);
   EXPECT_TRUE(Sent("Variants_Closed"));
-  EXPECT_EQ(DataManager::state.money, 100) << "the panel keeps the old figures while the outcome is told";
+  EXPECT_EQ(DataManager::state().money, 100) << "the panel keeps the old figures while the outcome is told";
 
   ASSERT_TRUE(WaitFor([this] { return continueButton->gameObject()->activeSelf(); }));
   EXPECT_EQ(conse->text->text, "You got away.");
   ASSERT_NO_FATAL_FAILURE(ContinueConsequences());
   EXPECT_TRUE(ResultsOpen());
-  EXPECT_EQ(DataManager::state.money, 130) << "the new state is current when the results open";
-  ASSERT_TRUE(LetterController::lastEvents);
-  EXPECT_EQ((*LetterController::lastEvents)[0].descriptionCode, "out_description");
+  EXPECT_EQ(DataManager::state().money, 130) << "the new state is current when the results open";
+  ASSERT_TRUE(LetterController::lastEvents());
+  EXPECT_EQ((*LetterController::lastEvents())[0].descriptionCode, "out_description");
 
   std::vector<std::int32_t> moneyShown;
-  Subscription counter(DataManager::MoneyChanged, [&](std::int32_t money) { moneyShown.push_back(money); });
+  Subscription counter(DataManager::MoneyChanged(), [&](std::int32_t money) { moneyShown.push_back(money); });
   results->Hide();
   EXPECT_EQ(moneyShown, std::vector<std::int32_t>{130});
   EXPECT_EQ(DataManager::Cache().State().karma, 12);
@@ -93,9 +93,9 @@ TEST_F(GameManagerTest, KarmaPriceOpensTheLuckWindowThatFitsTheVariant) {
   ASSERT_NO_FATAL_FAILURE(OpenServing());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depStat.value_or("missing") + " at " + std::to_string(c.karmaCost));
-    DataManager::selected = Variant(8, "v_bribe");
-    DataManager::selected.karmaCost = c.karmaCost;
-    DataManager::selected.depStat = c.depStat;
+    DataManager::selected() = Variant(8, "v_bribe");
+    DataManager::selected().karmaCost = c.karmaCost;
+    DataManager::selected().depStat = c.depStat;
     const int selectsBefore = SentTo("http://story.test/players/select_variant/8");
     dialog->Hide();
     EXPECT_EQ(luck->gameObject()->activeSelf(), std::string(c.opens) == "plain");
@@ -111,7 +111,7 @@ TEST_F(GameManagerTest, PayingKarmaSendsUseKarmaLowersKarmaAtOnceAndGoesOnWhenTh
   StoryVariant bribe = Variant(8, "v_bribe");
   bribe.karmaCost = 5;
   ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({bribe})));
-  ServeSelect(8, Answer(DataManager::state, Outcome({StoryChange{"karma", {}, "-=", "5"}})), true);
+  ServeSelect(8, Answer(DataManager::state(), Outcome({StoryChange{"karma", {}, "-=", "5"}})), true);
   ASSERT_TRUE(Choose(0));
   ASSERT_TRUE(WaitFor([this] { return luck->incr->interactable && luck->gameObject()->activeSelf(); }));
   EXPECT_EQ(luck->cost->text, "5");
@@ -142,7 +142,7 @@ TEST_F(GameManagerTest, DecliningSendsWithoutKarmaAndTooLittleKarmaOpensThePurch
   Event event = EventWith({bribe});
   event.eventDrama = "critical";
   ASSERT_NO_FATAL_FAILURE(StartTurn(event));
-  ServeSelect(8, Answer(DataManager::state, Outcome({StoryChange{"karma", {}, "-=", "1"}})));
+  ServeSelect(8, Answer(DataManager::state(), Outcome({StoryChange{"karma", {}, "-=", "1"}})));
   ASSERT_TRUE(Choose(0));
   ASSERT_TRUE(WaitFor([this] { return luck->incr->interactable && luck->gameObject()->activeSelf(); }));
   EXPECT_TRUE(luck->deadDanger->activeSelf());
@@ -170,7 +170,7 @@ TEST_F(GameManagerTest, MoneyPriceAboveTheMoneyOpensThePurchasePanelAndChoosesNo
   ASSERT_TRUE(Choose(0));
   Frames(60);
   EXPECT_TRUE(purchasePanel->activeSelf());
-  EXPECT_EQ(DataManager::selected.id, 0);
+  EXPECT_EQ(DataManager::selected().id, 0);
   EXPECT_TRUE(dialog->gameObject()->activeSelf());
   EXPECT_EQ(SentTo("http://story.test/players/select_variant/9"), 0);
   EXPECT_TRUE(answers[1]->interactable) << "the other variant can still be chosen";
@@ -179,11 +179,11 @@ TEST_F(GameManagerTest, MoneyPriceAboveTheMoneyOpensThePurchasePanelAndChoosesNo
 TEST_F(GameManagerTest, QuietAnswerWithAChainedEventSkipsTheResultsAndAsksForItAtOnce) {
   ASSERT_NO_FATAL_FAILURE(OpenServing());
   ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({Variant(5, "v_talk")})));
-  State chained = DataManager::state;
+  State chained = DataManager::state();
   chained.nextEvents = std::vector<std::int64_t>{33};
   ServeSelect(5, Answer(chained, Outcome({})));
   int eventsEnded = 0;
-  Subscription ended(DataManager::EventEnded, [&](std::int32_t) { ++eventsEnded; });
+  Subscription ended(DataManager::EventEnded(), [&](std::int32_t) { ++eventsEnded; });
   ASSERT_TRUE(Choose(0));
   ServeMove(chained, EventWith({Variant(7, "v_fight")}, 33));
   ASSERT_NO_FATAL_FAILURE(ContinueConsequences());
@@ -191,7 +191,7 @@ TEST_F(GameManagerTest, QuietAnswerWithAChainedEventSkipsTheResultsAndAsksForItA
   EXPECT_EQ(results->shows, 0);
   EXPECT_EQ(eventsEnded, 0) << "no results, no ShowChanges";
   EXPECT_EQ(SentTo(kMove), 2);
-  EXPECT_FALSE(LetterController::lastEvents) << "the story line goes on: no letter piece yet";
+  EXPECT_FALSE(LetterController::lastEvents()) << "the story line goes on: no letter piece yet";
   ASSERT_TRUE(WaitForAnswers());
   EXPECT_EQ(dialog->variants.front().id, 7);
 }
@@ -204,12 +204,12 @@ TEST_F(GameManagerTest, AChainedAnswerWithChangesOrQuestsStillShowsTheResults) {
   };
   for (const Case c : {Case{"changes", true, false}, Case{"quest", false, true}}) {
     SCOPED_TRACE(c.name);
-    DataManager::state = Serving();
-    DataManager::newState = Serving();
-    DataManager::newState.nextEvents = std::vector<std::int64_t>{33};
-    DataManager::aftermath =
+    DataManager::state() = Serving();
+    DataManager::newState() = Serving();
+    DataManager::newState().nextEvents = std::vector<std::int64_t>{33};
+    DataManager::aftermath() =
         Outcome(c.changes ? std::vector<StoryChange>{{"money", {}, "+=", "1"}} : std::vector<StoryChange>{});
-    DataManager::completedQuests = c.quest ? std::vector<Quest>(1) : std::vector<Quest>{};
+    DataManager::completedQuests() = c.quest ? std::vector<Quest>(1) : std::vector<Quest>{};
     if (!root) {
       Build();
       Open();
@@ -226,8 +226,8 @@ TEST_F(GameManagerTest, EndlessFirstMonthsWithoutChainSkipTheResults) {
   endless.termCounter = 0;
   endless.nextEvents = std::vector<std::int64_t>{};
   ASSERT_NO_FATAL_FAILURE(OpenServing(endless));
-  DataManager::newState = endless;
-  DataManager::aftermath = Outcome({StoryChange{"money", {}, "+=", "1"}});
+  DataManager::newState() = endless;
+  DataManager::aftermath() = Outcome({StoryChange{"money", {}, "+=", "1"}});
   conse->Hide();
   EXPECT_EQ(results->shows, 0);
   EXPECT_TRUE(PanelBack());
@@ -236,7 +236,7 @@ TEST_F(GameManagerTest, EndlessFirstMonthsWithoutChainSkipTheResults) {
 TEST_F(GameManagerTest, ClosedLocationAsksForTheNextEventRightAfterTheResults) {
   ASSERT_NO_FATAL_FAILURE(OpenServing());
   ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({Variant(5, "v_talk")})));
-  State isolated = DataManager::state;
+  State isolated = DataManager::state();
   isolated.location = Location{4, "isolator", "closed"};
   isolated.nextEvents = std::vector<std::int64_t>{};
   ServeSelect(5, Answer(isolated, Outcome({StoryChange{"location", {}, "=", "4"}})));
@@ -281,7 +281,7 @@ TEST_F(GameManagerTest, RankExplanationOnlyOutsideTheMiddleBand) {
        std::vector<std::pair<int, bool>>{{250, false}, {200, false}, {299, false}, {199, true}, {300, true}}) {
     SCOPED_TRACE(rank);
     services.prefs().DeleteAll();
-    DataManager::state.rank = rank;
+    DataManager::state().rank = rank;
     description->SetActive(false);
     results->Hide();
     EXPECT_EQ(description->activeSelf(), shows);
@@ -319,10 +319,10 @@ TEST_F(GameManagerTest, BirthdayAlertWhenAYearTurnsWithMoreThanThreeMonthsLeft) 
   ASSERT_NO_FATAL_FAILURE(OpenServing());
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.termCounter) + "+" + std::to_string(c.birthdayMod) + " of " + std::to_string(c.term));
-    DataManager::state.termCounter = c.termCounter;
-    DataManager::state.birthdayMod = c.birthdayMod;
-    DataManager::state.term = c.term;
-    DataManager::state.crime->category = c.endless ? "infinite" : "lite";
+    DataManager::state().termCounter = c.termCounter;
+    DataManager::state().birthdayMod = c.birthdayMod;
+    DataManager::state().term = c.term;
+    DataManager::state().crime->category = c.endless ? "infinite" : "lite";
     game->showedBirthdayInfo = false;
     description->SetActive(false);
     results->Hide();
@@ -362,14 +362,14 @@ TEST_F(GameManagerTest, EndOfTheGameOpensTheEndPageAfterUpdatingTheCounters) {
     over.crime->category = c.category;
     over.money = 77;
     over.rank = 100;  // would show the rank explanation if the game went on
-    DataManager::state = over;
+    DataManager::state() = over;
     if (!root) {
       Build();
       Open();
     }
     const int pages = finalPage->shows, endlessPages = finalEndlessPage->shows;
     std::vector<std::int32_t> money;
-    Subscription counter(DataManager::MoneyChanged, [&](std::int32_t value) { money.push_back(value); });
+    Subscription counter(DataManager::MoneyChanged(), [&](std::int32_t value) { money.push_back(value); });
     results->Hide();
     EXPECT_EQ(money, std::vector<std::int32_t>{77});
     EXPECT_EQ(finalPage->shows - pages, c.endless ? 0 : 1);
@@ -396,15 +396,15 @@ TEST_F(GameManagerTest, SceneStartFollowsTheSavedGame) {
   };
   for (const Case c : {Case{-1, 12, 0, false}, Case{-1, 0, 1, true}, Case{21, 12, 0, true}}) {
     SCOPED_TRACE(std::to_string(c.currentEvent) + " at step " + std::to_string(c.step));
-    DataManager::Reset();
+    DataManager::aftermath().reset();
     if (root) Object::Destroy(root);
     Frames(1);
     State state = Serving();
     state.currentEvent = c.currentEvent;
     state.step = c.step;
     state.location.reset();
-    DataManager::state = state;
-    DataManager::currentEvent = EventWith({Variant(5, "v_talk")});
+    DataManager::state() = state;
+    DataManager::currentEvent() = EventWith({Variant(5, "v_talk")});
     const int movesBefore = SentTo(kMove);
     ServeMove(state, EventWith({Variant(6, "v_fight")}, 22));
     Build();
@@ -423,12 +423,12 @@ TEST_F(GameManagerTest, SceneStartFollowsTheSavedGame) {
 
 TEST_F(GameManagerTest, TheStateHolderReachesTheScenesResultsWindowWhileTheSceneLives) {
   ASSERT_NO_FATAL_FAILURE(OpenServing());
-  ASSERT_TRUE(DataManager::resultsWindow);
-  EXPECT_EQ(DataManager::resultsWindow(), static_cast<IResultsWindow*>(results));
+  ASSERT_TRUE(DataManager::resultsWindow());
+  EXPECT_EQ(DataManager::resultsWindow()(), static_cast<IResultsWindow*>(results));
   Object::Destroy(root);
   root = nullptr;
   Frames(1);
-  EXPECT_FALSE(DataManager::resultsWindow && DataManager::resultsWindow()) << "no dangling window after the scene";
+  EXPECT_FALSE(DataManager::resultsWindow() && DataManager::resultsWindow()()) << "no dangling window after the scene";
 }
 
 TEST_F(GameManagerTest, AWindowDestroyedFirstLeavesTheControllerSafeToDisable) {
@@ -441,15 +441,15 @@ TEST_F(GameManagerTest, AWindowDestroyedFirstLeavesTheControllerSafeToDisable) {
   Object::Destroy(root);
   root = nullptr;
   Frames(1);
-  EXPECT_EQ(GameManager::Ins, nullptr);
+  EXPECT_EQ(GameManager::Ins(), nullptr);
 }
 
 TEST_F(GameManagerTest, LuckWindowClosingWithoutAnAnswerDoesNothing) {
   ASSERT_NO_FATAL_FAILURE(OpenServing());
-  DataManager::aftermath.reset();
+  DataManager::aftermath().reset();
   luck->WindowClosed.Raise();
   EXPECT_FALSE(conse->gameObject()->activeSelf());
-  DataManager::aftermath = Outcome({});
+  DataManager::aftermath() = Outcome({});
   luckWithStats->WindowClosed.Raise();
   EXPECT_TRUE(conse->gameObject()->activeSelf());
 }

@@ -13,7 +13,7 @@ namespace {
 class IncrLuckTest : public TurnFixture {
  protected:
   IncrLuckTest() {
-    DataManager::state = Serving();
+    DataManager::state() = Serving();
     Build();
     luckWithStats->stat = Bar("Stat");
     luckWithStats->chance = Bar("Chance");
@@ -28,9 +28,9 @@ class IncrLuckTest : public TurnFixture {
     return bar;
   }
   void Select(std::int32_t karmaCost, OptionalText depStat) {
-    DataManager::selected = Variant(8, "v_bribe");
-    DataManager::selected.karmaCost = karmaCost;
-    DataManager::selected.depStat = std::move(depStat);
+    DataManager::selected() = Variant(8, "v_bribe");
+    DataManager::selected().karmaCost = karmaCost;
+    DataManager::selected().depStat = std::move(depStat);
   }
 };
 
@@ -46,9 +46,9 @@ TEST_F(IncrLuckTest, FigureAndChanceBarsFollowTheVariantsFigure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.depStat) + " " + std::to_string(c.strength));
-    DataManager::state.strength = c.strength;
-    DataManager::state.vitality = c.vitality;
-    DataManager::state.agility = c.agility;
+    DataManager::state().strength = c.strength;
+    DataManager::state().vitality = c.vitality;
+    DataManager::state().agility = c.agility;
     Select(5, c.depStat);
     luckWithStats->Show();
     EXPECT_FLOAT_EQ(luckWithStats->stat->Value(), c.stat);
@@ -63,10 +63,10 @@ TEST_F(IncrLuckTest, FigureAndChanceBarsFollowTheVariantsFigure) {
 
 TEST_F(IncrLuckTest, ShowRefreshesTheKarmaCountersAndWarnsOfADeadlyEvent) {
   std::vector<std::int32_t> karmaShown;
-  Subscription counter(DataManager::KarmaChanged, [&](std::int32_t karma) { karmaShown.push_back(karma); });
+  Subscription counter(DataManager::KarmaChanged(), [&](std::int32_t karma) { karmaShown.push_back(karma); });
   for (const auto& [drama, warns] :
        std::vector<std::pair<OptionalText, bool>>{{"critical", true}, {"normal", false}, {std::nullopt, false}}) {
-    DataManager::currentEvent.eventDrama = drama;
+    DataManager::currentEvent().eventDrama = drama;
     Select(3, "none");
     luck->Show();
     EXPECT_EQ(luck->deadDanger->activeSelf(), warns) << drama.value_or("missing");

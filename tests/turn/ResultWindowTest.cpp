@@ -91,31 +91,23 @@ class ResultWindowTest : public EngineFixture {
   std::vector<int> shownSubWindows;  // in the order they came on
 
   ResultWindowTest() {
-    DataManager::Reset();
-    LocalizationManager::Reset();
-    SaveManager::data.reset();
-    ItemsManager::ResetCache();
+    SaveManager::data().reset();
     services.app().language = SystemLanguage::English;
     services.resources().AddText("Localizations/en", kPack);
     BuildScene();
-    State& state = DataManager::state;
+    State& state = DataManager::state();
     state.status = "alive";
     state.term = 36;
     state.termCounter = 6;
     state.rank = 150;
     state.crime = Crime{1, "theft", {}, "lite"};
     state.nextEvents = std::vector<std::int64_t>{};
-    DataManager::oldState = DataManager::newState = state;
-    DataManager::aftermath = StoryAftermath{};
-    DataManager::aftermath->descriptionCode = "it_happened";
-    DataManager::aftermath->changes = std::vector<StoryChange>{};
+    DataManager::oldState() = DataManager::newState() = state;
+    DataManager::aftermath() = StoryAftermath{};
+    DataManager::aftermath()->descriptionCode = "it_happened";
+    DataManager::aftermath()->changes = std::vector<StoryChange>{};
   }
-  ~ResultWindowTest() override {
-    ItemsManager::ResetCache();
-    DataManager::Reset();
-    LocalizationManager::Reset();
-    SaveManager::data.reset();
-  }
+  ~ResultWindowTest() override { SaveManager::data().reset(); }
 
   void BuildScene() {
     GameObject* canvas = GameObject::Create("Canvas");
@@ -187,10 +179,10 @@ class ResultWindowTest : public EngineFixture {
     window->WindowShowed.Add([this] { ++showed; });
     window->WindowClosed.Add([this] { ++closed; });
     root->SetActive(false);
-    DataManager::resultsWindow = [this]() -> IResultsWindow* { return window; };
+    DataManager::resultsWindow() = [this]() -> IResultsWindow* { return window; };
   }
 
-  std::vector<StoryChange>& Changes() { return *DataManager::aftermath->changes; }
+  std::vector<StoryChange>& Changes() { return *DataManager::aftermath()->changes; }
 
   ResultItem& Row(int index) { return *window->items[static_cast<size_t>(index)]; }
   bool RowOn(int index) { return rowObjects[static_cast<size_t>(index)]->activeSelf(); }
@@ -257,7 +249,7 @@ TEST_F(ResultWindowTest, EachChangeFillsItsRowWithSignAndValue) {
     SCOPED_TRACE(c.change.variableName.value_or("") + " " + c.change._operator.value_or("") + " " +
                  c.change.value.value_or(""));
     Changes() = {c.change};
-    DataManager::state.nextEvents = std::vector<std::int64_t>{1};  // no term row
+    DataManager::state().nextEvents = std::vector<std::int64_t>{1};  // no term row
     window->Show();
     EXPECT_TRUE(RowOn(c.row));
     EXPECT_EQ(RowText(c.row), c.text);
@@ -274,14 +266,14 @@ TEST_F(ResultWindowTest, SecondChangeOfAVariableOverwritesTheRow) {
 
 TEST_F(ResultWindowTest, SkillAndRelationRowsPickTheirIcons) {
   Changes() = {Change("stats", "+=", "1", "strength"), Change("cmRelations", "=", "2")};
-  DataManager::newState.cmRelations = DataManager::state.cmRelations = 2;
+  DataManager::newState().cmRelations = DataManager::state().cmRelations = 2;
   window->Show();
   EXPECT_EQ(Row(ResultWindowController::SKILL_UP_ROW).icon->sprite, window->halfSkill);
   EXPECT_EQ(RowText(ResultWindowController::RELATIONS_ROW), "friendly");
   EXPECT_EQ(Row(ResultWindowController::RELATIONS_ROW).icon->sprite, window->cmIcons[2]);
 
   Changes() = {Change("stats", "+=", "2", "strength"), Change("cmRelations", "=", "5")};
-  DataManager::newState.cmRelations = DataManager::state.cmRelations = 5;
+  DataManager::newState().cmRelations = DataManager::state().cmRelations = 5;
   window->Show();
   EXPECT_EQ(Row(ResultWindowController::SKILL_UP_ROW).icon->sprite, window->wholeSkill);
   EXPECT_EQ(RowText(ResultWindowController::RELATIONS_ROW), "") << "a code outside 0..2 has no word";
@@ -290,18 +282,18 @@ TEST_F(ResultWindowTest, SkillAndRelationRowsPickTheirIcons) {
 
 TEST_F(ResultWindowTest, RankSetByValueShowsTheDifferenceAndFlagsANewTitle) {
   Changes() = {Change("rank", "=", "230")};
-  DataManager::oldState.rank = 180;
-  DataManager::newState.rank = DataManager::state.rank = 230;
+  DataManager::oldState().rank = 180;
+  DataManager::newState().rank = DataManager::state().rank = 230;
   window->Show();
   EXPECT_EQ(RowText(ResultWindowController::RANK_ROW), "+50");
   EXPECT_EQ(FlaggedSubWindows(), std::vector<int>{ResultWindowController::RANK_WINDOW});
 
-  DataManager::oldState.rank = 230;
+  DataManager::oldState().rank = 230;
   window->Show();
   EXPECT_EQ(RowText(ResultWindowController::RANK_ROW), "-0");
   EXPECT_TRUE(FlaggedSubWindows().empty()) << "no change of title, no sub-window";
 
-  DataManager::oldState.rank = 250;
+  DataManager::oldState().rank = 250;
   window->Show();
   EXPECT_EQ(RowText(ResultWindowController::RANK_ROW), "-20");
   EXPECT_TRUE(FlaggedSubWindows().empty()) << "a change within one title band shows only the row";
@@ -309,8 +301,8 @@ TEST_F(ResultWindowTest, RankSetByValueShowsTheDifferenceAndFlagsANewTitle) {
 
 TEST_F(ResultWindowTest, RankTitleChangeShowsItsSubWindowWithTheNewTitle) {
   Changes() = {Change("rank", "+=", "60")};
-  DataManager::oldState.rank = 180;
-  DataManager::newState.rank = DataManager::state.rank = 240;
+  DataManager::oldState().rank = 180;
+  DataManager::newState().rank = DataManager::state().rank = 240;
   ShowAndReveal();
   RunFor(2.9);  // description, rank and term rows, one a second
   EXPECT_FALSE(ContinueOn());
@@ -352,8 +344,8 @@ TEST_F(ResultWindowTest, TermRowShowsTheMonthsLeftAndTheChangeInItsColour) {
   EXPECT_EQ(row.extraText->color, window->minusTermColor);
 
   Changes() = {};
-  DataManager::state.crime->category = "infinite";
-  DataManager::state.termCounter = 14;
+  DataManager::state().crime->category = "infinite";
+  DataManager::state().termCounter = 14;
   window->Show();
   EXPECT_EQ(row.value->text, "1 yr 2 mo") << "the endless mode counts the months served";
   EXPECT_FALSE(row.extraImage->gameObject()->activeSelf());
@@ -369,7 +361,7 @@ TEST_F(ResultWindowTest, LocationChangeFlagsItsSubWindowUnlessItIsTheStayingValu
     EXPECT_TRUE(RowOn(ResultWindowController::TERM_ROW)) << "the term row can still be shown";
   }
   Changes() = {Change("location", "=", "7")};
-  DataManager::state.location = Location{7, "isolator", "closed"};
+  DataManager::state().location = Location{7, "isolator", "closed"};
   window->Show();
   EXPECT_EQ(FlaggedSubWindows(), std::vector<int>{ResultWindowController::LOCATION_WINDOW});
   EXPECT_FALSE(RowOn(ResultWindowController::TERM_ROW)) << "a location sub-window replaces the term row";
@@ -379,9 +371,9 @@ TEST_F(ResultWindowTest, LocationChangeFlagsItsSubWindowUnlessItIsTheStayingValu
 }
 
 TEST_F(ResultWindowTest, ExtraItemRowsAreCopiesAtTheirSiblingIndexes) {
-  DataManager::added = {MakeItem("knife"), MakeItem("tea"), MakeItem("cards")};
-  DataManager::removed = {MakeItem("soap"), MakeItem("rope")};
-  DataManager::state.nextEvents = std::vector<std::int64_t>{5};
+  DataManager::added() = {MakeItem("knife"), MakeItem("tea"), MakeItem("cards")};
+  DataManager::removed() = {MakeItem("soap"), MakeItem("rope")};
+  DataManager::state().nextEvents = std::vector<std::int64_t>{5};
   window->Show();
   ASSERT_EQ(window->extraItems.size(), 3u);
   EXPECT_EQ(container->childCount(), 15u);
@@ -418,17 +410,17 @@ TEST_F(ResultWindowTest, ItemRowsAndTheYearlyRewardShowTheItemPictures) {
   services.resources().AddTexture("Items/knifeSMALL", Texture{});
   services.resources().AddTexture("Items/teaSMALL", Texture{});
   services.resources().AddTexture("Items/lampLARGE", Texture{});
-  DataManager::added = {MakeItem("knife"), MakeItem("tea")};
+  DataManager::added() = {MakeItem("knife"), MakeItem("tea")};
   window->Show();
   ASSERT_TRUE(Row(ResultWindowController::ADDED_ROW).icon->sprite);
   EXPECT_EQ(Row(ResultWindowController::ADDED_ROW).icon->sprite->name, "knifeSMALL");
   ASSERT_TRUE(window->extraItems.at(0)->icon->sprite);
   EXPECT_EQ(window->extraItems.at(0)->icon->sprite->name, "teaSMALL");
 
-  DataManager::added.clear();
-  DataManager::state.crime->category = "infinite";
-  DataManager::state.termCounter = 36;
-  DataManager::yearlyRewardItems = {MakeItem("lamp")};
+  DataManager::added().clear();
+  DataManager::state().crime->category = "infinite";
+  DataManager::state().termCounter = 36;
+  DataManager::yearlyRewardItems() = {MakeItem("lamp")};
   ShowAndReveal();
   RunFor(2.1);
   PressContinue();
@@ -440,8 +432,8 @@ TEST_F(ResultWindowTest, ItemRowsAndTheYearlyRewardShowTheItemPictures) {
 
 TEST_F(ResultWindowTest, ASecondContinueBeforeTheNextSubWindowSkipsNothing) {
   Changes() = {Change("nickName", "=", "lefty"), Change("location", "=", "7")};
-  DataManager::state.nickName = "lefty";
-  DataManager::state.location = Location{7, "isolator", "open"};
+  DataManager::state().nickName = "lefty";
+  DataManager::state().location = Location{7, "isolator", "open"};
   window->Show();
   RunFor(1.1);
   ASSERT_EQ(shownSubWindows, std::vector<int>{ResultWindowController::NICKNAME_WINDOW});
@@ -453,14 +445,14 @@ TEST_F(ResultWindowTest, ASecondContinueBeforeTheNextSubWindowSkipsNothing) {
 }
 
 TEST_F(ResultWindowTest, SubWindowsComeInIndexOrderWithTheirTexts) {
-  State& state = DataManager::state;
+  State& state = DataManager::state();
   Changes() = {Change("nickName", "=", "lefty"), Change("location", "=", "7")};
   state.nickName = "lefty";
   state.location = Location{7, "isolator", "open"};
-  DataManager::oldState.cmLastNameCode = "kuzin";
-  DataManager::newCellmate = true;
-  DataManager::oldCellmateDead = true;
-  DataManager::shopUpdated = true;
+  DataManager::oldState().cmLastNameCode = "kuzin";
+  DataManager::newCellmate() = true;
+  DataManager::oldCellmateDead() = true;
+  DataManager::shopUpdated() = true;
   window->Show();
   EXPECT_EQ(FlaggedSubWindows(), (std::vector<int>{1, 2, 4, 5}));
   EXPECT_EQ(showed, 0) << "no row: the page is skipped and not reported as shown";
@@ -473,8 +465,8 @@ TEST_F(ResultWindowTest, SubWindowsComeInIndexOrderWithTheirTexts) {
   EXPECT_TRUE(page->activeSelf()) << "the page is back for the next turn";
 
   // A released cellmate.
-  DataManager::oldCellmateDead = false;
-  DataManager::shopUpdated = false;
+  DataManager::oldCellmateDead() = false;
+  DataManager::shopUpdated() = false;
   Changes() = {};
   shownSubWindows.clear();
   closed = 0;
@@ -485,7 +477,7 @@ TEST_F(ResultWindowTest, SubWindowsComeInIndexOrderWithTheirTexts) {
 }
 
 TEST_F(ResultWindowTest, NothingToShowClosesTheWindowAtOnce) {
-  DataManager::state.nextEvents = std::vector<std::int64_t>{9};
+  DataManager::state().nextEvents = std::vector<std::int64_t>{9};
   window->Show();
   EXPECT_TRUE(window->skipPage);
   RunFor(0.5 + 0.25 + 0.1);
@@ -495,18 +487,18 @@ TEST_F(ResultWindowTest, NothingToShowClosesTheWindowAtOnce) {
 }
 
 TEST_F(ResultWindowTest, TwoCompletedQuestsComeOneAfterTheOther) {
-  DataManager::completedQuests =
+  DataManager::completedQuests() =
       std::vector<Quest>{MakeQuest("quest_a", "money", 100), MakeQuest("quest_b", "karma", 5)};
-  DataManager::state.money = 700;
-  DataManager::state.karma = 40;
-  DataManager::state.nextEvents = std::vector<std::int64_t>{9};
+  DataManager::state().money = 700;
+  DataManager::state().karma = 40;
+  DataManager::state().nextEvents = std::vector<std::int64_t>{9};
   std::vector<std::int32_t> moneySeen, karmaSeen;
-  DataManager::MoneyChanged.Add([&](std::int32_t v) { moneySeen.push_back(v); });
-  DataManager::KarmaChanged.Add([&](std::int32_t v) { karmaSeen.push_back(v); });
+  DataManager::MoneyChanged().Add([&](std::int32_t v) { moneySeen.push_back(v); });
+  DataManager::KarmaChanged().Add([&](std::int32_t v) { karmaSeen.push_back(v); });
 
   window->Show();
   EXPECT_EQ(FlaggedSubWindows(), std::vector<int>{ResultWindowController::QUEST_WINDOW});
-  EXPECT_EQ(DataManager::completedQuests->size(), 1u) << "one quest at a time";
+  EXPECT_EQ(DataManager::completedQuests()->size(), 1u) << "one quest at a time";
   RunFor(0.6);
   EXPECT_EQ(shownSubWindows, std::vector<int>{ResultWindowController::QUEST_WINDOW});
   EXPECT_EQ(CardName(ResultWindowController::QUEST_WINDOW), "First quest");
@@ -537,13 +529,13 @@ TEST_F(ResultWindowTest, TwoCompletedQuestsComeOneAfterTheOther) {
 }
 
 TEST_F(ResultWindowTest, EndlessNewYearAndNewRecord) {
-  State& state = DataManager::state;
+  State& state = DataManager::state();
   state.crime->category = "infinite";
   state.termCounter = 24;
   state.location = Location{3, "yard", "open"};
-  SaveManager::data = SaveData{};
-  SaveManager::data->endlessRecord = 23;
-  DataManager::yearlyRewardItems = {MakeItem("lamp")};
+  SaveManager::data() = SaveData{};
+  SaveManager::data()->endlessRecord = 23;
+  DataManager::yearlyRewardItems() = {MakeItem("lamp")};
   ShowAndReveal();
   EXPECT_EQ(FlaggedSubWindows(), (std::vector<int>{7, 8}));
   EXPECT_EQ(showed, 1) << "the term row makes a page";
@@ -561,9 +553,9 @@ TEST_F(ResultWindowTest, EndlessNewYearAndNewRecord) {
 }
 
 TEST_F(ResultWindowTest, EndlessSubWindowsNeedTheirConditions) {
-  State& state = DataManager::state;
+  State& state = DataManager::state();
   state.crime->category = "infinite";
-  SaveManager::data = SaveData{};
+  SaveManager::data() = SaveData{};
   const struct {
     std::int32_t termCounter;
     std::int32_t record;
@@ -578,7 +570,7 @@ TEST_F(ResultWindowTest, EndlessSubWindowsNeedTheirConditions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.termCounter);
     state.termCounter = c.termCounter;
-    SaveManager::data->endlessRecord = c.record;
+    SaveManager::data()->endlessRecord = c.record;
     state.location = Location{3, "yard", c.locationType};
     state.nextEvents = c.chained ? std::vector<std::int64_t>{4} : std::vector<std::int64_t>{};
     window->Show();
@@ -587,8 +579,8 @@ TEST_F(ResultWindowTest, EndlessSubWindowsNeedTheirConditions) {
 }
 
 TEST_F(ResultWindowTest, NewYearWithoutRewardLogsNoItems) {
-  DataManager::state.crime->category = "infinite";
-  DataManager::state.termCounter = 12;
+  DataManager::state().crime->category = "infinite";
+  DataManager::state().termCounter = 12;
   ShowAndReveal();
   RunFor(2.1);
   PressContinue();
@@ -598,12 +590,12 @@ TEST_F(ResultWindowTest, NewYearWithoutRewardLogsNoItems) {
 }
 
 TEST_F(ResultWindowTest, EndedGameShowsOnlyTheSubWindowsStartingWithTheEnd) {
-  State& state = DataManager::state;
+  State& state = DataManager::state();
   state.status = "free";
   Changes() = {Change("money", "+=", "50")};
-  DataManager::completedQuests = std::vector<Quest>{MakeQuest("quest_a", "money", 10)};
+  DataManager::completedQuests() = std::vector<Quest>{MakeQuest("quest_a", "money", 10)};
   int ended = 0;
-  DataManager::EventEnded.Add([&](std::int32_t) { ++ended; });
+  DataManager::EventEnded().Add([&](std::int32_t) { ++ended; });
   window->Show();
   EXPECT_FALSE(RowOn(ResultWindowController::MONEY_ROW));
   EXPECT_EQ(showed, 0);
@@ -622,7 +614,7 @@ TEST_F(ResultWindowTest, RowsOfTheLastShowingDoNotStay) {
   ShowAndReveal();
   ContinueUntilClosed();
   Changes() = {Change("karma", "+=", "1")};
-  DataManager::state.nextEvents = std::vector<std::int64_t>{1};
+  DataManager::state().nextEvents = std::vector<std::int64_t>{1};
   window->Show();
   EXPECT_FALSE(RowOn(ResultWindowController::MONEY_ROW));
   EXPECT_EQ(ContainerTexts(), (std::vector<std::string>{"+1", "It happened"}));

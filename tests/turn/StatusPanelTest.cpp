@@ -37,20 +37,14 @@ class StatusTest : public EngineFixture {
   ScopedServices services;
 
   StatusTest() {
-    DataManager::Reset();
-    LocalizationManager::Reset();
     services.app().language = SystemLanguage::English;
     services.resources().AddText("Localizations/en", kPack);
-    State& state = DataManager::state;
+    State& state = DataManager::state();
     state.status = "alive";
     state.rank = 350;
     state.term = 24;
     state.termCounter = 6;
     state.crime = Crime{1, "theft", {}, "lite"};
-  }
-  ~StatusTest() override {
-    DataManager::Reset();
-    LocalizationManager::Reset();
   }
 };
 
@@ -86,28 +80,28 @@ TEST_F(InfoControllerTest, BarsFollowTheStateWhenRefreshed) {
     float fill;
   } ranks[] = {{800, 1.0f}, {0, 0.0f}, {-50, 0.0f}, {700, 1.0f}, {70, 0.1f}};
   for (const auto& c : ranks) {
-    DataManager::state.rank = c.rank;
+    DataManager::state().rank = c.rank;
     panel->RefreshRank();
     EXPECT_FLOAT_EQ(panel->rankSlider->value(), c.fill) << c.rank;
   }
 
-  DataManager::state.crime->category = "infinite";
-  DataManager::state.termCounter = 14;
+  DataManager::state().crime->category = "infinite";
+  DataManager::state().termCounter = 14;
   panel->RefreshTerm();
   EXPECT_EQ(panel->termText->text, "Time left: 1 yr 2 mo") << "the endless mode shows the time served";
   EXPECT_NEAR(panel->termSlider->value(), 0.178f, 1e-6);
 
-  DataManager::state.crime->category = "lite";
-  DataManager::state.term = 0;
-  DataManager::state.termCounter = 0;
+  DataManager::state().crime->category = "lite";
+  DataManager::state().term = 0;
+  DataManager::state().termCounter = 0;
   panel->RefreshTerm();
   EXPECT_FLOAT_EQ(panel->termSlider->value(), 0.0f) << "no sentence: an empty bar, not a division by zero";
 }
 
 TEST_F(InfoControllerTest, LanguageChangeRefreshesAndShowReportsTheOpening) {
   Build();
-  DataManager::state.rank = 610;
-  LocalizationManager::LanguageChange.Raise();
+  DataManager::state().rank = 610;
+  LocalizationManager::LanguageChange().Raise();
   EXPECT_EQ(panel->rankText->text, "Standing: godfather");
 
   int showed = 0;
@@ -117,7 +111,7 @@ TEST_F(InfoControllerTest, LanguageChangeRefreshesAndShowReportsTheOpening) {
 
   Object::Destroy(panel->gameObject());
   Frames(1);
-  EXPECT_FALSE(LocalizationManager::LanguageChange.HasListeners()) << "a destroyed panel stops listening";
+  EXPECT_FALSE(LocalizationManager::LanguageChange().HasListeners()) << "a destroyed panel stops listening";
 }
 
 class CounterTest : public StatusTest {
@@ -156,8 +150,8 @@ TEST_F(CounterTest, WidthsGrowWithTheDigits) {
 }
 
 TEST_F(CounterTest, CountersFollowTheirOwnFigure) {
-  DataManager::state.money = 1500;
-  DataManager::state.karma = 12;
+  DataManager::state().money = 1500;
+  DataManager::state().karma = 12;
   CounterController* money = Build(false);
   CounterController* karma = Build(true);
   Frames(1);
@@ -210,7 +204,7 @@ class ProfileTest : public StatusTest {
   }
 
   ProfileTest() {
-    State& state = DataManager::state;
+    State& state = DataManager::state();
     state.firstNameCode = "ivan";
     state.lastNameCode = "petrov";
     state.nickName = "lefty";
@@ -250,8 +244,8 @@ TEST_F(ProfileTest, PlayerCard) {
   EXPECT_TRUE(card->informer->activeSelf());
   EXPECT_FALSE(card->debt->activeSelf());
 
-  DataManager::state.crime->category = "infinite";
-  DataManager::state.nickName.reset();
+  DataManager::state().crime->category = "infinite";
+  DataManager::state().nickName.reset();
   card->nickName->text = "as it was";
   card->SetUp(false);
   EXPECT_EQ(card->description->text, "Convicted of theft\n") << "the endless mode has no term";
@@ -260,7 +254,7 @@ TEST_F(ProfileTest, PlayerCard) {
 
 TEST_F(ProfileTest, CellmateCardWithThePlayersMarks) {
   Profile* card = Card(true, true, false);
-  DataManager::state.variables = std::map<std::string, std::int32_t, std::less<>>{{"debt", 2}};
+  DataManager::state().variables = std::map<std::string, std::int32_t, std::less<>>{{"debt", 2}};
   card->SetUp(true);
   EXPECT_EQ(card->name->text, "Sema Kuzin");
   EXPECT_EQ(card->nickName->text, "Bull");
@@ -276,7 +270,7 @@ TEST_F(ProfileTest, FileFillsBothCardsAndCardsWithoutOptionalWidgets) {
   auto* manager = file->AddComponent<UIManager>();
   manager->my = Card(false, false, false);
   manager->cm = Card(false, false, false);
-  DataManager::state.variables.reset();
+  DataManager::state().variables.reset();
   manager->SetUpFile();
   EXPECT_EQ(manager->my->name->text, "Ivan Petrov");
   EXPECT_EQ(manager->cm->name->text, "Sema Kuzin");

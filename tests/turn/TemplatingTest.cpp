@@ -31,11 +31,9 @@ class TemplatingTest : public ::testing::Test {
   ScopedLogCapture log;
 
   TemplatingTest() {
-    DataManager::Reset();
-    LocalizationManager::Reset();
     services.app().language = SystemLanguage::English;
     services.resources().AddText("Localizations/en", kPack);
-    State& state = DataManager::state;
+    State& state = DataManager::state();
     state.status = "alive";
     state.age = 27;
     state.money = -15;
@@ -53,10 +51,6 @@ class TemplatingTest : public ::testing::Test {
     state.cmFirstNameCode = "sema";
     state.cmLastNameCode = "kuzin";
     state.perk = Perk{1, "thief", {}, {}};
-  }
-  ~TemplatingTest() override {
-    DataManager::Reset();
-    LocalizationManager::Reset();
   }
 };
 
@@ -88,38 +82,38 @@ TEST_F(TemplatingTest, BracesCutTheTextIntoLiteralsAndKeys) {
 TEST_F(TemplatingTest, TermShowsTheMonthsStillToServe) {
   // 30 - 6 = 24 months: two whole years and no months part, the blank kept.
   EXPECT_EQ(Parser::ParseAndReplace("[{term}]"), "[2 yr ]");
-  DataManager::state.termCounter = 17;
+  DataManager::state().termCounter = 17;
   EXPECT_EQ(Parser::ParseAndReplace("{term}"), "1 yr 1 mo");
 }
 
 TEST_F(TemplatingTest, NicknameFallsBackToTheFirstNameButTheCellmatesDoesNot) {
-  DataManager::state.nickName = "";
+  DataManager::state().nickName = "";
   EXPECT_EQ(Parser::ReplaceKey("nickName"), "Ivan");
-  DataManager::state.nickName.reset();
+  DataManager::state().nickName.reset();
   EXPECT_EQ(Parser::ReplaceKey("nickName"), "Ivan");
   // The cellmate without a nickname shows the lookup's text for an empty key.
   EXPECT_EQ(Parser::ReplaceKey("cmNickName"), "NULL");
 }
 
 TEST_F(TemplatingTest, ATypedNicknameIsShownAsTyped) {
-  DataManager::state.nickName = "Shorty";
+  DataManager::state().nickName = "Shorty";
   EXPECT_EQ(Parser::ReplaceKey("nickName"), "Shorty");
   EXPECT_TRUE(log->Contains(LogLevel::Warning, "Translation for Shorty on en not found"));
 }
 
 TEST_F(TemplatingTest, TranslatedValuesAreTemplatedInTurn) {
-  DataManager::state.firstNameCode = "titled";
+  DataManager::state().firstNameCode = "titled";
   EXPECT_EQ(Parser::ParseAndReplace("{firstName}!"), "Petrov the Thief!");
 }
 
 TEST_F(TemplatingTest, ATextThatNamesItselfStopsInsteadOfRecursingForEver) {
-  DataManager::state.nickName = "{nickName}";
+  DataManager::state().nickName = "{nickName}";
   EXPECT_EQ(Parser::ParseAndReplace("{nickName}"), "");
-  DataManager::state.firstNameCode = "{nickName}{firstName}";
-  DataManager::state.nickName.reset();
+  DataManager::state().firstNameCode = "{nickName}{firstName}";
+  DataManager::state().nickName.reset();
   EXPECT_EQ(Parser::ParseAndReplace("<{firstName}>"), "<>");
   // Ten self-references per level would be 10^8 lookups without a bound on the whole.
-  DataManager::state.nickName =
+  DataManager::state().nickName =
       "{nickName}{nickName}{nickName}{nickName}{nickName}"
       "{nickName}{nickName}{nickName}{nickName}{nickName}";
   EXPECT_EQ(Parser::ParseAndReplace("{nickName}"), "");
@@ -127,14 +121,14 @@ TEST_F(TemplatingTest, ATextThatNamesItselfStopsInsteadOfRecursingForEver) {
 }
 
 TEST_F(TemplatingTest, FeatureWithoutAPerkIsEmpty) {
-  DataManager::state.perk.reset();
+  DataManager::state().perk.reset();
   EXPECT_EQ(Parser::ReplaceKey("feature"), "");
-  DataManager::state.perk = Perk{};
+  DataManager::state().perk = Perk{};
   EXPECT_EQ(Parser::ReplaceKey("feature"), "");
 }
 
 TEST_F(TemplatingTest, BeforeAnyGameIsLoadedEveryKeyIsEmpty) {
-  DataManager::Reset();
+  DataManager::state() = State{};
   EXPECT_EQ(Parser::ParseAndReplace("Age {age}, {firstName} {nickName}{cmNickName}{term}."), "Age ,  .");
 }
 

@@ -55,13 +55,13 @@ class TurnEndToEnd : public TurnFixture {
 
   std::string Describe(int presses) const {
     std::ostringstream out;
-    out << presses << " presses (" << Pressed() << ") to step " << DataManager::state.step << ", "
-        << DataManager::state.status.value_or("null") << ", served " << DataManager::state.termCounter << " of "
-        << DataManager::state.term << "; dialog " << dialog->gameObject()->activeSelf() << " with " << dialog->numOfBtns
-        << " buttons, panel " << panelAnimator->currentStateName() << ", forward " << forward->interactable
-        << ", description " << description->activeSelf() << ", purchases " << purchasePanel->activeSelf()
-        << ", consequences " << conse->gameObject()->activeSelf() << ", luck " << luck->gameObject()->activeSelf()
-        << luckWithStats->gameObject()->activeSelf();
+    out << presses << " presses (" << Pressed() << ") to step " << DataManager::state().step << ", "
+        << DataManager::state().status.value_or("null") << ", served " << DataManager::state().termCounter << " of "
+        << DataManager::state().term << "; dialog " << dialog->gameObject()->activeSelf() << " with "
+        << dialog->numOfBtns << " buttons, panel " << panelAnimator->currentStateName() << ", forward "
+        << forward->interactable << ", description " << description->activeSelf() << ", purchases "
+        << purchasePanel->activeSelf() << ", consequences " << conse->gameObject()->activeSelf() << ", luck "
+        << luck->gameObject()->activeSelf() << luckWithStats->gameObject()->activeSelf();
     return out.str();
   }
 
@@ -74,7 +74,7 @@ class TurnEndToEnd : public TurnFixture {
     }
     for (IncrLuckController* window : {luck, static_cast<IncrLuckController*>(luckWithStats)}) {
       if (!window->gameObject()->activeSelf() || !window->leave->interactable) continue;
-      const bool pay = DataManager::Karma() >= DataManager::selected.karmaCost && random() % 2 == 0;
+      const bool pay = DataManager::Karma() >= DataManager::selected().karmaCost && random() % 2 == 0;
       return Note("luck") && (pay ? window->incr->Click() : window->leave->Click());
     }
     if (continueButton->gameObject()->activeInHierarchy()) return Note("continue") && continueButton->Click();
@@ -83,7 +83,7 @@ class TurnEndToEnd : public TurnFixture {
         !dialog->GetComponent<Animator>()->IsInState(AnimatorState::DISABLE)) {
       std::vector<int> affordable;
       for (int i = 0; i < dialog->numOfBtns; ++i) {
-        if (dialog->variants[i].variantCost <= DataManager::state.money) affordable.push_back(i);
+        if (dialog->variants[i].variantCost <= DataManager::state().money) affordable.push_back(i);
       }
       if (affordable.empty()) return false;
       return Note("answer") && answers[affordable[random() % affordable.size()]]->Click();
@@ -101,9 +101,9 @@ TEST_F(TurnEndToEnd, ALiteSentenceIsPlayedToItsEndPage) {
   bool ready = false;
   Requests::CreatePlayer([&] { Requests::ResetPlayer("lite", [&] { ready = true; }); });
   ASSERT_TRUE(WaitFor([&] { return ready; }, 30));
-  ASSERT_EQ(DataManager::state.status, "alive");
-  ASSERT_EQ(DataManager::state.step, 0);
-  ASSERT_TRUE(DataManager::state.crime && DataManager::state.crime->category == "lite");
+  ASSERT_EQ(DataManager::state().status, "alive");
+  ASSERT_EQ(DataManager::state().step, 0);
+  ASSERT_TRUE(DataManager::state().crime && DataManager::state().crime->category == "lite");
 
   Build();
   Open();
@@ -124,15 +124,15 @@ TEST_F(TurnEndToEnd, ALiteSentenceIsPlayedToItsEndPage) {
       4 * 3600);
   ASSERT_TRUE(ended) << Describe(presses);
   ASSERT_EQ(finalPage->shows, 1) << "stuck: " << Describe(presses);
-  RecordProperty("events", DataManager::state.step);
-  RecordProperty("ending", DataManager::state.status.value_or("null"));
+  RecordProperty("events", DataManager::state().step);
+  RecordProperty("ending", DataManager::state().status.value_or("null"));
   EXPECT_EQ(finalEndlessPage->shows, 0);
-  EXPECT_NE(DataManager::state.status, "alive");
-  EXPECT_GT(DataManager::state.step, 1);
+  EXPECT_NE(DataManager::state().status, "alive");
+  EXPECT_GT(DataManager::state().step, 1);
   int variantWindows = 0;
   for (const AnalyticsEvent& event : analytics) variantWindows += event.name == "Variants_Showed" ? 1 : 0;
-  EXPECT_EQ(variantWindows, DataManager::state.step) << "one variant window per event played";
-  EXPECT_EQ(DataManager::Money(), DataManager::state.money);
+  EXPECT_EQ(variantWindows, DataManager::state().step) << "one variant window per event played";
+  EXPECT_EQ(DataManager::Money(), DataManager::state().money);
   EXPECT_EQ(log->Count(LogLevel::Error), 0u);
 }
 

@@ -86,7 +86,6 @@ class TurnFixture : public ScriptedStoryFixture {
   int consequencesClosed = 0;
 
   TurnFixture() {
-    LocalizationManager::Reset();
     services.app().language = SystemLanguage::English;
     services.resources().AddText("Localizations/en", R"({
       "birthday_alert": "Happy birthday", "rank_info": "About rank", "debt_info": "About debt",
@@ -94,12 +93,9 @@ class TurnFixture : public ScriptedStoryFixture {
       "v_talk": "Talk", "v_fight": "Fight", "v_bribe": "Bribe", "v_locked": "Use a knife", "strength": "Strength"
     })");
     services.resources().AddText("RU/GameDescriptions", R"(["rank_info", "debt_info", "relations_info"])");
-    LetterController::lastEvents.reset();
+    LetterController::lastEvents().reset();
   }
-  ~TurnFixture() override {
-    LetterController::lastEvents.reset();
-    LocalizationManager::Reset();
-  }
+  ~TurnFixture() override { LetterController::lastEvents().reset(); }
 
   FakeHttp& http() { return services.http(); }
 
