@@ -358,10 +358,10 @@ class Decoder {
  private:
   static constexpr const char* kCutShort = "the stream ends before its end code";
   static constexpr std::size_t kPrologue = kFirstEntry;
-  static constexpr std::size_t kCopySlack = 16;
+  static constexpr std::size_t kCopySlack = 32;
 
-  // Copies a string that ends at or before `dst`. Most strings are short: those move as one 16-byte block,
-  // read whole before it is written, so that bytes read past the string's end (at most up to dst + 16, room
+  // Copies a string that ends at or before `dst`. Most strings are short: those move as one 32-byte block,
+  // read whole before it is written, so that bytes read past the string's end (at most up to dst + 32, room
   // the caller made) never change what is copied.
   static void CopyString(std::uint8_t* dst, const std::uint8_t* src, std::size_t length) {
     if (length <= kCopySlack) {
