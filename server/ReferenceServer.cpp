@@ -8,44 +8,46 @@
 
 #include "platform/log/Log.h"
 #include "server/ApiRoutes.h"
+#include "server/GuardedHttpServer.h"
 #include "server/HttpReply.h"
-#include "server/cloud/Secrets.h"
 #include "server/ServerContext.h"
 #include "server/StaticRoutes.h"
 #include "server/StoryRoutes.h"
+#include "server/cloud/Secrets.h"
 
 namespace {
 
-void Configure(httplib::Server& server, const ServerOptions& options) {
-  server.set_tcp_nodelay(true);
-  server.set_payload_max_length(ReferenceServer::kMaxBody);
-  server.set_keep_alive_max_count(1000);
-  server.set_read_timeout(10, 0);
-  server.set_write_timeout(10, 0);
-  const int threads = std::max(1, options.threads);
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    if (response.body.empty()) {
-      HttpReply::Error(response, response.status,
-                       response.status == 413 ? "the body is larger than 1 MB" : "not found");
+std::unique_ptr<GuardedHttpServer> MakeServer(const ServerOptions& options) {
+  GuardedHttpServer::Limits limits;
+  limits.maxBody = ReferenceServer::kMaxBody;
+  limits.maxConnections = static_cast<std::size_t>(std::max(1, options.maxConnections));
+  limits.warmThreads = static_cast<std::size_t>(std::max(1, options.threads));
+  limits.requestDeadline = std::chrono::milliseconds(std::max(100, options.requestDeadlineMs));
+  limits.keepAliveIdle = std::chrono::milliseconds(std::max(100, options.keepAliveMs));
+  auto server = std::make_unique<GuardedHttpServer>(limits);
+  server->set_tcp_nodelay(true);
+  server->set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (!response.body.empty()) return;
+    if (response.status == 413) {
+      return HttpReply::Error(response, 413,
+                              fmt::format("the body is larger than {} bytes", ReferenceServer::kMaxBody));
     }
+    HttpReply::Error(response, response.status, response.status == 404 ? "not found" : "the request cannot be served");
   });
-  server.set_exception_handler([](const httplib::Request& request, httplib::Response& response, std::exception_ptr) {
+  server->set_exception_handler([](const httplib::Request& request, httplib::Response& response, std::exception_ptr) {
     Log::Error(fmt::format("Server fault on {} {}", request.method, request.path));
     HttpReply::Error(response, 500, "internal error");
   });
   if (options.accessLog) {
     // Method, path and status only: headers (the token) and bodies never reach the log.
-    server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
       Log::Info(fmt::format("{} {} {} {}", request.remote_addr, request.method, request.path, response.status));
     });
   }
+  return server;
 }
 
-int Listen(httplib::Server& server, const std::string& host, int port) {
-  if (port == 0) return server.bind_to_any_port(host);
-  return server.bind_to_port(host, port) ? port : -1;
-}
+int Listen(GuardedHttpServer& server, const std::string& host, int port) { return server.Bind(host, port); }
 
 }  // namespace
 
@@ -84,14 +86,12 @@ std::string ReferenceServer::Start() {
   if (!store) return store.Error();
   context_ = std::make_unique<ServerContext>(options_, std::move(content).Value(), std::move(store).Value());
 
-  api_ = std::make_unique<httplib::Server>();
-  Configure(*api_, options_);
+  api_ = MakeServer(options_);
   ApiRoutes::Register(*api_, *context_);
   StaticRoutes::Register(*api_, *context_);
   httplib::Server* storyServer = api_.get();
   if (!options_.port) {
-    story_ = std::make_unique<httplib::Server>();
-    Configure(*story_, options_);
+    story_ = MakeServer(options_);
     storyServer = story_.get();
   }
   StoryRoutes::Register(*storyServer, *context_);

@@ -15,6 +15,7 @@
 namespace httplib {
 class Server;
 }  // namespace httplib
+class GuardedHttpServer;
 struct ServerContext;
 class Content;
 
@@ -53,8 +54,8 @@ class ReferenceServer {
   ServerOptions options_;
   std::vector<RouteHook> hooks_;
   std::unique_ptr<ServerContext> context_;
-  std::unique_ptr<httplib::Server> api_;
-  std::unique_ptr<httplib::Server> story_;  // null when everything shares one port
+  std::unique_ptr<GuardedHttpServer> api_;
+  std::unique_ptr<GuardedHttpServer> story_;  // null when everything shares one port
   std::vector<std::thread> threads_;
   int apiPort_ = 0;
   int storyPort_ = 0;

@@ -25,4 +25,13 @@ void ServerOptions::Apply(const Settings& settings) {
   if (settings.Has("server.custom_state")) customState = settings.GetInt("server.custom_state", customState);
   if (settings.Has("server.access_log")) accessLog = settings.GetBool("server.access_log", accessLog);
   if (settings.Has("server.threads")) threads = static_cast<int>(settings.GetInt("server.threads", threads));
+  if (settings.Has("server.max_connections")) {
+    maxConnections = static_cast<int>(settings.GetInt("server.max_connections", maxConnections));
+  }
+  if (settings.Has("server.request_deadline_ms")) {
+    requestDeadlineMs = static_cast<int>(settings.GetInt("server.request_deadline_ms", requestDeadlineMs));
+  }
+  if (settings.Has("server.keep_alive_ms")) {
+    keepAliveMs = static_cast<int>(settings.GetInt("server.keep_alive_ms", keepAliveMs));
+  }
 }

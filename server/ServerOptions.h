@@ -26,12 +26,16 @@ struct ServerOptions {
   std::int64_t criticalVersion = 111;  // remote value "critical_version"
   std::int64_t customState = 0;        // remote value "custom_state"
   bool accessLog = true;
-  int threads = 8;
+  int threads = 8;                // threads kept ready while no connection comes
+  int maxConnections = 1000;      // open at once; one more is answered 503
+  int requestDeadlineMs = 10000;  // for a request's whole head and body
+  int keepAliveMs = 5000;         // a kept-alive connection quiet this long is closed
 
   // Built-in defaults: one free loopback port, the project's content folder, players in memory.
   static ServerOptions InProcess();
 
   // Takes the keys of the [server] table that are present: host, port, api_port, story_port,
-  // api_token, data_dir, content_dir, seed, critical_version, custom_state, access_log, threads.
+  // api_token, data_dir, content_dir, seed, critical_version, custom_state, access_log, threads,
+  // max_connections, request_deadline_ms, keep_alive_ms.
   void Apply(const Settings& settings);
 };

@@ -135,4 +135,79 @@ TEST_F(HostileRequests, JsonNestedAHundredThousandDeepIsRefusedOnEveryRouteThatR
   ExpectStillServing();
 }
 
+// Each request below carries, in what one reading of its lengths takes for its body, a second request: a
+// balancer that reads it the other way would pass that one on as a request of its own.
+TEST_F(HostileRequests, LengthsThatCanBeReadTwoWaysAreRefusedAndNothingRidesInTheirBody) {
+  State fresh = *ReadJson<StateData>(Get("/players/createstate?crimeCategory=lite")->body)->data;
+  const std::string body = WriteJson(fresh);
+  const std::string smuggled =
+      "GET /players/createstate?crimeCategory=lite HTTP/1.1\r\nHost: t\r\nAuthorization: " + std::string(kToken) +
+      "\r\n\r\n";
+  const std::string length = std::to_string(body.size());
+  const std::string both = std::to_string(body.size() + smuggled.size());
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%zx", body.size());
+  const std::string chunked = std::string(hex) + "\r\n" + body + "\r\n0\r\n\r\n";
+  const std::string head = "POST /players/move HTTP/1.1\r\nHost: t\r\nAuthorization: " + std::string(kToken) +
+                           "\r\nContent-Type: application/json\r\n";
+  struct Case {
+    const char* name;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"two Content-Length",
+       head + "Content-Length: " + length + "\r\nContent-Length: " + both + "\r\n\r\n" + body + smuggled},
+      {"two equal Content-Length",
+       head + "Content-Length: " + length + "\r\nContent-Length: " + length + "\r\n\r\n" + body + smuggled},
+      {"Content-Length and chunked",
+       head + "Content-Length: " + both + "\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked + smuggled},
+      {"chunked and Content-Length",
+       head + "Transfer-Encoding: chunked\r\nContent-Length: " + length + "\r\n\r\n" + chunked + smuggled},
+      {"two Transfer-Encoding",
+       head + "Transfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n\r\n" + chunked + smuggled},
+      {"a coding besides chunked", head + "Transfer-Encoding: gzip, chunked\r\n\r\n" + chunked + smuggled},
+      {"a signed length", head + "Content-Length: +" + length + "\r\n\r\n" + body + smuggled},
+      {"a negative length", head + "Content-Length: -1\r\n\r\n" + body + smuggled},
+      {"a length with letters", head + "Content-Length: " + length + "x\r\n\r\n" + body + smuggled},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string answer = RawHttp::Exchange(server_->ApiPort(), c.request, std::chrono::milliseconds(3000));
+    EXPECT_EQ(RawHttp::Status(answer), 400) << answer.substr(0, 200);
+    EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << "a second answer: the body was read as a request";
+  }
+  ExpectStillServing();
+}
+
+TEST_F(HostileRequests, ABodyOfAKindNoRouteTakesIs415AndOnlyALargeOneIs413) {
+  State fresh = *ReadJson<StateData>(Get("/players/createstate?crimeCategory=lite")->body)->data;
+  const std::string state = WriteJson(fresh);
+  struct Case {
+    std::string body;
+    std::string type;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {std::string(9 * 1024, 'a'), "application/x-www-form-urlencoded", 415, "application/x-www-form-urlencoded"},
+      {state, "text/plain", 415, "text/plain"},
+      {state, "multipart/form-data; boundary=x", 415, "multipart/form-data"},
+      {state, "application/json; charset=utf-8", 200, "\"data\""},
+      {state, "Application/JSON", 200, "\"data\""},
+      {std::string(ReferenceServer::kMaxBody + 1, ' '), "application/json", 413, "larger than 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type + " " + std::to_string(c.body.size()));
+    auto answer = Post("/players/move", c.body, c.type);
+    ASSERT_TRUE(answer) << "no answer";
+    EXPECT_EQ(answer->status, c.status);
+    EXPECT_NE(answer->body.find(c.says), std::string::npos) << answer->body.substr(0, 200);
+  }
+  // Without a type, a body is not taken either.
+  const std::string untyped = "POST /players/move HTTP/1.1\r\nHost: t\r\nAuthorization: " + std::string(kToken) +
+                              "\r\nContent-Length: " + std::to_string(state.size()) + "\r\n\r\n" + state;
+  EXPECT_EQ(RawHttp::Status(RawHttp::Exchange(server_->ApiPort(), untyped, std::chrono::milliseconds(3000))), 415);
+  ExpectStillServing();
+}
+
 }  // namespace

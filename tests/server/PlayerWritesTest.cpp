@@ -205,4 +205,19 @@ TEST_F(PlayerWrites, AbsurdStatesAreRefusedNamingTheField) {
       << "a state the server made keeps within its own bounds";
 }
 
+TEST_F(PlayerWrites, TheStoresFilesAndFolderAreTheirOwnersAlone) {
+  Player player = Create();
+  Turn(player.state, player.key);
+  auto mode = [](const std::filesystem::path& path) {
+    return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+  };
+  using std::filesystem::perms;
+  EXPECT_EQ(mode(dataDir_), perms::owner_all);
+  for (const char* file : {"players.sqlite", "players.sqlite-wal", "players.sqlite-shm"}) {
+    SCOPED_TRACE(file);
+    if (!std::filesystem::exists(dataDir_ / file)) continue;
+    EXPECT_EQ(mode(dataDir_ / file), perms::owner_read | perms::owner_write);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,122 @@
+// The connection rules of the server's HTTP layer, with limits small enough to meet in a test: a
+// request's deadline for its whole head, the idle time of a kept-alive connection, the bound on open
+// connections, and that slow connections do not hold up anyone else.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "server/GuardedHttpServer.h"
+#include "tests/server/RawHttp.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class GuardedServer : public ::testing::Test {
+ protected:
+  void Start(GuardedHttpServer::Limits limits) {
+    server_ = std::make_unique<GuardedHttpServer>(limits);
+    server_->Get("/ping", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("pong", "text/plain");
+    });
+    server_->Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content(request.body, "application/json");
+    });
+    port_ = server_->Bind("127.0.0.1", 0);
+    ASSERT_GT(port_, 0);
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::sleep_for(1ms);
+  }
+  ~GuardedServer() override {
+    for (int fd : sockets_) ::close(fd);
+    if (server_) server_->stop();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // A connection that has sent the start of a head and nothing more.
+  int SlowSocket() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::send(fd, "GET /ping HTTP/1.1\r\nHo", 22, MSG_NOSIGNAL);
+    sockets_.push_back(fd);
+    return fd;
+  }
+
+  // What the server writes on the socket within `wait`, until it closes it.
+  static std::string ReadUntilClosed(int fd, std::chrono::milliseconds wait) {
+    std::string text;
+    char buffer[4096];
+    pollfd readable{fd, POLLIN, 0};
+    while (::poll(&readable, 1, static_cast<int>(wait.count())) > 0) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return text + "<closed>";
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+  }
+
+  std::unique_ptr<GuardedHttpServer> server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::vector<int> sockets_;
+};
+
+TEST_F(GuardedServer, AHeadTrickledPastTheDeadlineIsAnswered408AndClosed) {
+  GuardedHttpServer::Limits limits;
+  limits.requestDeadline = 300ms;
+  Start(limits);
+  const int fd = SlowSocket();
+  const auto start = std::chrono::steady_clock::now();
+  // A byte every 100 ms would hold a per-read timeout open for ever; the deadline is for the whole head.
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(100ms);
+    ::send(fd, "s", 1, MSG_NOSIGNAL);
+  }
+  const std::string answer = ReadUntilClosed(fd, 2000ms);
+  EXPECT_EQ(RawHttp::Status(answer), 408) << answer;
+  EXPECT_NE(answer.find("<closed>"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+}
+
+TEST_F(GuardedServer, AKeptAliveConnectionThatSaysNothingIsClosedAfterTheIdleTime) {
+  GuardedHttpServer::Limits limits;
+  limits.keepAliveIdle = 200ms;
+  Start(limits);
+  const int fd = SlowSocket();
+  ::send(fd, "st: t\r\n\r\n", 9, MSG_NOSIGNAL);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string answer = ReadUntilClosed(fd, 3000ms);
+  EXPECT_EQ(RawHttp::Status(answer), 200);
+  EXPECT_NE(answer.find("<closed>"), std::string::npos) << "the idle connection was kept";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+}
+
+TEST_F(GuardedServer, SlowConnectionsHoldUpNobodyAndOneTooManyGets503) {
+  GuardedHttpServer::Limits limits;
+  limits.maxConnections = 12;
+  limits.warmThreads = 2;
+  Start(limits);
+  for (int i = 0; i < 11; ++i) SlowSocket();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(RawHttp::Status(RawHttp::Exchange(port_, "GET /ping HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n")),
+            200)
+      << "eleven slow connections held up the twelfth";
+  SlowSocket();
+  std::this_thread::sleep_for(100ms);
+  const std::string refused = RawHttp::Exchange(port_, "GET /ping HTTP/1.1\r\nHost: t\r\n\r\n", 2000ms);
+  EXPECT_EQ(RawHttp::Status(refused), 503) << refused;
+  EXPECT_NE(refused.find("Retry-After"), std::string::npos);
+}
+
+}  // namespace
