@@ -147,21 +147,23 @@ void BuildGameScene() {
   auto* game = root->AddComponent<GameManager>();
 
   BGSwitch* background = BuildBackground(root);
+  // The location's picture spreads under notches and rounded corners; every window keeps clear of them.
+  GameObject* safe = SafeArea(root);
   // The file window and the purchase panel are made early, for the controls that open them, and
   // moved above everything else at the end.
-  GameObject* characterFile = BuildCharacterFile(root);
-  const StatusParts status = BuildStatusPanel(root, characterFile);
-  const PurchaseParts purchase = BuildPurchasePanel(root);
+  GameObject* characterFile = BuildCharacterFile(safe);
+  const StatusParts status = BuildStatusPanel(safe, characterFile);
+  const PurchaseParts purchase = BuildPurchasePanel(safe);
 
-  DialogWindowController* dialog = BuildVariantWindow(root, purchase);
-  IncrLuckController* luck = BuildLuckWindow(root, purchase);
-  IncrLuckWithStats* luckWithStats = BuildLuckStatsWindow(root, purchase);
-  ConsequensesWindowController* conse = BuildConsequencesWindow(root);
-  ResultWindowController* results = BuildResultsWindow(root);
-  FinalPageController* finalPage = BuildFinalPage(root);
-  FinalEndlessPage* finalEndlessPage = BuildFinalEndlessPage(root);
-  BuildCounters(root);
-  BuildDescription(root, game);
+  DialogWindowController* dialog = BuildVariantWindow(safe, purchase);
+  IncrLuckController* luck = BuildLuckWindow(safe, purchase);
+  IncrLuckWithStats* luckWithStats = BuildLuckStatsWindow(safe, purchase);
+  ConsequensesWindowController* conse = BuildConsequencesWindow(safe);
+  ResultWindowController* results = BuildResultsWindow(safe);
+  FinalPageController* finalPage = BuildFinalPage(safe);
+  FinalEndlessPage* finalEndlessPage = BuildFinalEndlessPage(safe);
+  BuildCounters(safe);
+  BuildDescription(safe, game);
   SoundController* sound = BuildSound(root);
   for (const auto& slot : dialog->buttons) {
     if (auto* button = slot->GetComponent<Button>()) {

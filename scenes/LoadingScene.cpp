@@ -5,7 +5,9 @@
 #include "analytics/EventsTrackingManager.h"
 #include "meta/GameServicePanel.h"
 #include "meta/SocialManager.h"
+#include "ostrel/Clock.h"
 #include "ostrel/MainThreadInvoker.h"
+#include "ostrel/TickingMachine.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Slider.h"
 #include "save/AutoSave.h"
@@ -40,6 +42,11 @@ struct RunCanvases {
   int dialog = 102;
 };
 constexpr RunCanvases kRunCanvases{};
+
+struct RunTimers {
+  float tickTime = 1.0f;  // seconds; the prize counters count one second a tick
+};
+constexpr RunTimers kRunTimers{};
 
 // The no-connection pop-up at the top of the canvas.
 struct ConnectionLayout {
@@ -100,6 +107,10 @@ Text* LocalizedLabel(GameObject* parent, const char* name, const char* key, cons
 void BuildRunManagers() {
   GameObject* managers = GameObject::Create("Managers");
   managers->AddComponent<MainThreadInvoker>();
+  // One tick a second in every scene, for the prize counters' countdowns and the tick actions.
+  managers->AddComponent<Ostrel::TickingMachine>()->tickTime = kRunTimers.tickTime;
+  // The world-time gap is asked for once a run.
+  managers->AddComponent<Ostrel::Clock>();
   managers->AddComponent<EventsTrackingManager>();
   managers->AddComponent<AutoSave>();
 

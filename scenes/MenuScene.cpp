@@ -346,12 +346,13 @@ void BuildMenuScene() {
   canvas->SetActive(false);
   Backdrop(canvas, "Backdrop");
   SoundController* sound = BuildSound(canvas);
-  Label(canvas, "Title", "MORVANE", kStrip.title);
+  GameObject* safe = SafeArea(canvas);
+  Label(safe, "Title", "MORVANE", kStrip.title);
 
-  const StripParts strip = BuildStrip(canvas);
-  const TabInfoParts info = BuildTabInfo(canvas);
-  const DescriptionParts description = BuildDescription(canvas);
-  const CharacterParts character = BuildCharacter(canvas);
+  const StripParts strip = BuildStrip(safe);
+  const TabInfoParts info = BuildTabInfo(safe);
+  const DescriptionParts description = BuildDescription(safe);
+  const CharacterParts character = BuildCharacter(safe);
 
   auto* select = canvas->AddComponent<SelectManager>();
   select->profile = character.card;
@@ -374,6 +375,6 @@ void BuildMenuScene() {
   OnClick(info.start, [select] { select->SetMode(); });
   OnClick(info.info, [select] { select->ShowDescription(); });
 
-  BuildSettings(canvas, sound);
+  BuildSettings(safe, sound);
   canvas->SetActive(true);
 }

@@ -1,5 +1,6 @@
 #include "scenes/SceneKit.h"
 
+#include "ostrel/SafeAreaController.h"
 #include "platform/ui/Canvas.h"
 
 namespace kit {
@@ -29,6 +30,12 @@ GameObject* Fill(GameObject* parent, std::string name, float margin) {
   GameObject* object = GameObject::Create(std::move(name), parent);
   StretchIn(RectTransform::Ensure(object), margin);
   return object;
+}
+
+GameObject* SafeArea(GameObject* canvas) {
+  GameObject* area = Fill(canvas, "SafeArea");
+  area->AddComponent<SafeAreaController>();
+  return area;
 }
 
 GameObject* CanvasRoot(std::string name, int sortingOrder) {

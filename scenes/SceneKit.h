@@ -117,6 +117,9 @@ void StretchIn(RectTransform* rect, float margin = 0);
 
 // A root with a Canvas (sorting order) stretched over the reference canvas.
 GameObject* CanvasRoot(std::string name, int sortingOrder = 0);
+// A node over the whole canvas that keeps itself inside the screen's safe area, for the controls and
+// texts that a notch or a rounded corner must not cover.
+GameObject* SafeArea(GameObject* canvas);
 
 Image* Panel(GameObject* parent, std::string name, const Place& place, Color color = Palette::panel);
 Image* Backdrop(GameObject* parent, std::string name, Color color = Palette::backdrop);

@@ -6,6 +6,8 @@
 #include <httplib.h>
 
 #include "meta/SocialManager.h"
+#include "ostrel/Clock.h"
+#include "ostrel/TickingMachine.h"
 #include "platform/crash/FileCrashReporter.h"
 #include "platform/gameservice/HttpGameService.h"
 #include "platform/http/CurlHttp.h"
@@ -119,6 +121,22 @@ TEST_F(StartUpEndToEnd, EmptyDataDirectoryReachesTheMenuThenTheSavedGame) {
 
   EXPECT_EQ(Start(), 2) << "the living character of the saved game opens the game scene";
   EXPECT_EQ(DataManager::state().id, player);
+}
+
+TEST_F(StartUpEndToEnd, TheRunTicksEverySecondAndAsksTheWorldTimeOnce) {
+  ASSERT_EQ(backend.error(), "");
+  int worldTimeAnswers = 0;
+  Subscription answered(Ostrel::Clock::deltaActualized, [&worldTimeAnswers](std::int64_t) { ++worldTimeAnswers; });
+  NewProcess();
+  Engine engine;
+  Register(engine);
+  engine.LoadScene(0);
+  ASSERT_TRUE(engine.RunUntil([&engine] { return engine.activeScene().buildIndex > 0; }, 30));
+  const std::uint64_t before = Ostrel::TickingMachine::ticks;
+  engine.RunFor(10.5);
+  const std::uint64_t ticked = Ostrel::TickingMachine::ticks - before;
+  EXPECT_TRUE(ticked == 10 || ticked == 11) << ticked << " ticks in 10.5 s past the loading scene";
+  EXPECT_EQ(worldTimeAnswers, 1);
 }
 
 TEST_F(StartUpEndToEnd, LoadingSceneShowsTheBarTheVersionAndTheNoticeWhenTooOld) {

@@ -109,3 +109,23 @@ TEST_F(GameSceneLayoutTest, EveryStageOfATurnLaysItsControlsOutTidily) {
 }
 
 }  // namespace
+
+// A notch across the top of the screen: the counters and the panel's controls move below it, while the
+// location's picture still spreads under it.
+TEST_F(GameSceneLayoutTest, ControlsAndCountersKeepClearOfANotch) {
+  constexpr float kNotch = 120;
+  struct ScreenBack {
+    ~ScreenBack() { Screen::Reset(); }
+  } screenBack;
+  Screen::SetSafeArea({0, 0, Screen::kCanvasWidth, Screen::kCanvasHeight - kNotch});
+  Open();
+  ASSERT_TRUE(PanelBack());
+  for (const auto& control : EventSystem::VisibleControls()) {
+    EXPECT_LE(control.rect.y + control.rect.height, Screen::kCanvasHeight - kNotch)
+        << control.control->gameObject()->name;
+  }
+  const Rect money = Object<RectTransform>("MoneyCounter")->WorldRect();
+  EXPECT_LE(money.y + money.height, Screen::kCanvasHeight - kNotch);
+  const Rect picture = Object<RectTransform>("Picture")->WorldRect();
+  EXPECT_EQ(picture.y + picture.height, Screen::kCanvasHeight);
+}
