@@ -24,6 +24,7 @@ using Dictionary = LocalizationManager::Dictionary;
 // again only when its file's write time moves (a pull, another program's write).
 struct DownloadedPack {
   bool loaded = false;
+  bool damaged = false;  // the file is there but does not read as a pack
   std::optional<std::int64_t> writeTime;
   Dictionary entries;
 };
@@ -104,6 +105,7 @@ const Dictionary& Downloaded(const std::string& lang) {
   const std::optional<std::int64_t> writeTime = Services::Files().GetLastWriteTimeUtc(path);
   if (pack.loaded && pack.writeTime == writeTime) return pack.entries;
   pack.loaded = true;
+  pack.damaged = false;
   pack.writeTime = writeTime;
   pack.entries.clear();
   if (!writeTime) return pack.entries;
@@ -111,12 +113,32 @@ const Dictionary& Downloaded(const std::string& lang) {
   size_t skipped = 0;
   if (!text || !ParsePack(*text, pack.entries, skipped)) {
     pack.entries.clear();
+    pack.damaged = true;
     Log::Error("The downloaded localization pack " + path + " is damaged and is ignored");
   } else if (skipped > 0) {
     Log::Warning("The downloaded localization pack " + path + " has " + std::to_string(skipped) +
                  " entries that are not texts; they are ignored");
   }
   return pack.entries;
+}
+
+// The downloaded pack's write time when the file is there and reads as a pack: a missing or damaged file
+// is as old as can be, so that the next check pulls the server's pack again.
+std::int64_t UsablePackTime(const std::string& lang) {
+  FollowServices();
+  Downloaded(lang);
+  const DownloadedPack& pack = Packs().downloaded[lang];
+  if (!pack.writeTime || pack.damaged) return DateTimeTicks::kMinValue;
+  return *pack.writeTime;
+}
+
+// Whether the game ships a pack for `lang`; a stored choice of any other code cannot be shown.
+bool HasBuiltInPack(const std::string& lang) {
+  if (!IsValidCode(lang)) return false;
+  FollowServices();
+  const PackStore& store = Packs();
+  if (const auto found = store.builtIn.find(lang); found != store.builtIn.end() && !found->second.empty()) return true;
+  return Services::Resources().LoadText("Localizations/" + lang).has_value();
 }
 
 const std::string* Lookup(const std::string& lang, std::string_view key) {
@@ -225,12 +247,20 @@ std::string_view Trim(std::string_view text) {
 
 std::string LocalizationManager::Language() {
   if (!_Language()) {
+    const SystemLanguage system = Services::App().GetSystemLanguage();
+    const std::string systemChoice =
+        system == SystemLanguage::Russian || system == SystemLanguage::Ukrainian ? "ru" : "en";
     const std::string stored = Services::Prefs().GetString(langKey);
-    if (!stored.empty()) {
+    if (stored.empty()) {
+      _Language() = systemChoice;
+    } else if (HasBuiltInPack(stored)) {
       _Language() = stored;
     } else {
-      const SystemLanguage system = Services::App().GetSystemLanguage();
-      _Language() = system == SystemLanguage::Russian || system == SystemLanguage::Ukrainian ? "ru" : "en";
+      // A code the game has no pack for (an older version's, a hand-edited one) would wait for ever on a
+      // server that has no pack of it either. The stored choice stays until the player picks again.
+      _Language() = HasBuiltInPack(systemChoice) ? systemChoice : "en";
+      Log::Warning("The stored language \"" + stored + "\" has no localization pack; " + *_Language() +
+                   " is used instead");
     }
   }
   return *_Language();
@@ -280,7 +310,8 @@ void LocalizationManager::SetLanguage(const std::string& l, std::function<void()
     const std::int64_t serverTime = *server - *server % DateTimeTicks::kTicksPerSecond;
     const std::string updateKey = langUpdateKey + l;
     std::int64_t stored = DateTimeTicks::kMinValue;
-    if (Services::Prefs().HasKey(updateKey)) {
+    // The stored time speaks for the file it came with: a pack deleted or damaged since is pulled again.
+    if (Services::Prefs().HasKey(updateKey) && UsablePackTime(l) != DateTimeTicks::kMinValue) {
       stored = ParseDateTime(Services::Prefs().GetString(updateKey)).value_or(DateTimeTicks::kMinValue);
     }
     if (serverTime - stored <= 0) {
@@ -327,7 +358,7 @@ void LocalizationManager::CheckPack() {
       return;
     }
     Log::Info("Localization pack " + lang + " changed on the server at " + FormatDateTime(*server));
-    const std::int64_t local = Services::Files().GetLastWriteTimeUtc(PackPath(lang)).value_or(DateTimeTicks::kMinValue);
+    const std::int64_t local = UsablePackTime(lang);
     if (*server - local <= 0) {
       LoadManager::ReportProgress(0.05f, "Localization pack is up to date", true, {"Localization"});
       return;

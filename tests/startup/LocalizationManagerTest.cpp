@@ -25,6 +25,8 @@ TEST_F(LanguageTest, DefaultFollowsTheSystemLanguageUntilAChoiceIsStored) {
       {SystemLanguage::Unknown, nullptr, "en"},   {SystemLanguage::Russian, "en", "en"},
       {SystemLanguage::German, "ru", "ru"},
   };
+  BuiltIn("ru", R"({"menu": "Меню"})");
+  BuiltIn("en", R"({"menu": "Menu"})");
   for (const auto& c : cases) {
     const ::Run run(1);  // a start of the program per case
     services.prefs().DeleteAll();
@@ -33,6 +35,33 @@ TEST_F(LanguageTest, DefaultFollowsTheSystemLanguageUntilAChoiceIsStored) {
     EXPECT_EQ(LocalizationManager::Language(), c.expected) << SystemLanguageName(c.system);
   }
   EXPECT_EQ(services.prefs().HasKey("language"), true) << "reading never writes the preference";
+}
+
+// A stored code the game has no pack for would wait for ever on the server: the system's language
+// serves instead, or English when the game has no pack of that either.
+TEST_F(LanguageTest, AStoredCodeWithoutAPackFallsBackToTheSystemLanguageThenEnglish) {
+  const struct {
+    SystemLanguage system;
+    const char* stored;
+    bool russianShipped;
+    const char* expected;
+  } cases[] = {
+      {SystemLanguage::Russian, "de", true, "ru"},  {SystemLanguage::German, "de", true, "en"},
+      {SystemLanguage::Russian, "de", false, "en"}, {SystemLanguage::English, "../en", true, "en"},
+      {SystemLanguage::English, "ru", false, "en"},
+  };
+  for (const auto& c : cases) {
+    const ScopedServices device;  // an installation per case, shipping what the case says
+    const ::Run run(1);
+    ScopedLogCapture caseLog;
+    device.resources().AddText("Localizations/en", R"({"menu": "Menu"})");
+    if (c.russianShipped) device.resources().AddText("Localizations/ru", R"({"menu": "Меню"})");
+    device.app().language = c.system;
+    device.prefs().SetString("language", c.stored);
+    EXPECT_EQ(LocalizationManager::Language(), c.expected) << c.stored;
+    EXPECT_TRUE(caseLog->Contains(LogLevel::Warning, "has no localization pack")) << c.stored;
+    EXPECT_EQ(device.prefs().GetString("language"), c.stored) << "the choice stays the player's to change";
+  }
 }
 
 TEST_F(LanguageTest, TheChoiceIsMadeOncePerRun) {
@@ -298,6 +327,18 @@ TEST_F(PackCheckTest, ABrokenPullKeepsTheOldPackAndIsTriedAgainNextTime) {
   EXPECT_FALSE(services.prefs().HasKey("languageen"));
 }
 
+// A pack file that cannot be read, however new, is pulled again; so is one that is gone.
+TEST_F(PackCheckTest, AtStartUpADamagedPackFileIsOutOfDateWhateverItsTime) {
+  Downloaded("en", "{\"event_808\": ");
+  services.files().SetLastWriteTimeUtc(LocalizationManager::PackPath("en"), Ticks("2024-06-01T00:00:00Z"));
+  LocalizationManager::CheckPack();
+  server.AnswerCheck("2024-05-01T12:00:00Z");
+  ASSERT_EQ(server.pulls.size(), 1u);
+  server.AnswerPull(R"({"event_808": "The yard at dawn"})");
+  ExpectReported();
+  EXPECT_EQ(LocalizationManager::Localize("event_808"), "The yard at dawn");
+}
+
 TEST_F(PackCheckTest, AnUnreadableDateKeepsThePackAndPullsNothing) {
   LocalizationManager::CheckPack();
   server.AnswerCheckRaw("{\"message\": \"tomorrow\"}");
@@ -340,6 +381,7 @@ TEST_F(SetLanguageTest, SwitchesStoresTheChoiceAndEmptiesTheCache) {
 }
 
 TEST_F(SetLanguageTest, AnUnchangedPackAnnouncesTheSwitchAtOnce) {
+  Downloaded("ru", R"({"story_1": "история"})");
   services.prefs().SetString("languageru", "2024-05-01 12:00:00");
   LocalizationManager::SetLanguage("ru", Done());
   // The server's fraction of a second is below what the stored form keeps: still the same pack.
@@ -357,6 +399,26 @@ TEST_F(SetLanguageTest, ANewerPackIsPulledBeforeTheSwitchIsAnnounced) {
   EXPECT_EQ(order, (std::vector<std::string>{"LanguageChange", "callback"}));
   EXPECT_EQ(services.prefs().GetString("languageru"), "2024-05-01 12:00:00");
   EXPECT_EQ(LocalizationManager::Localize("story_1"), "история");
+}
+
+// The stored time belongs to the file pulled with it: deleted or damaged since, the pack is pulled again
+// before the switch is announced, and its texts show at once.
+TEST_F(SetLanguageTest, APackFileGoneOrDamagedSinceItsTimeWasStoredIsPulledAgain) {
+  for (const char* file : {static_cast<const char*>(nullptr), "{\"variant_8081\""}) {
+    server.checks.clear();
+    server.pulls.clear();
+    order.clear();
+    services.files().Delete(LocalizationManager::PackPath("ru"));
+    if (file) Downloaded("ru", file);
+    services.prefs().SetString("languageru", "2024-05-01 12:00:00");
+    LocalizationManager::SetLanguage("ru", Done());
+    server.AnswerCheck("2024-05-01T12:00:00Z");
+    ASSERT_EQ(server.pulls.size(), 1u) << (file ? "damaged" : "missing");
+    EXPECT_TRUE(order.empty());
+    server.AnswerPull(R"({"variant_8081": "Keep your head down"})");
+    EXPECT_EQ(order, (std::vector<std::string>{"LanguageChange", "callback"}));
+    EXPECT_EQ(LocalizationManager::Localize("variant_8081"), "Keep your head down");
+  }
 }
 
 TEST_F(SetLanguageTest, WithoutAStoredTimeThePackIsPulled) {
