@@ -71,6 +71,8 @@ class ConsoleFrontEnd final : public IFrontEnd {
           HandleLine(engine, line);
         }
       }
+      // Quitting forced the save; a further frame could change the game after it.
+      if (engine.quitRequested()) break;
       engine.Step();
       ShowWhenSettled(engine);
       if (inputClosed_ && pending.find('\n') == std::string::npos && !engine.quitRequested() &&

@@ -70,6 +70,8 @@ class DesktopFrontEnd final : public IFrontEnd {
         do Handle(engine, event);
         while (SDL_PollEvent(&event));
       }
+      // Closed: the game has forced its save, and no further frame may change what it saved.
+      if (engine.quitRequested()) break;
       const double now = Seconds();
       if (now < due) continue;
       due = std::max(due + FrameTime(engine), now);

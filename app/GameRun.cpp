@@ -1,5 +1,6 @@
 #include "app/GameRun.h"
 
+#include <chrono>
 #include <iostream>
 
 #include "app/autoplay/AutoplayBot.h"
@@ -8,6 +9,11 @@
 #include "platform/log/Log.h"
 #include "platform/services/DesktopServices.h"
 #include "platform/services/Services.h"
+#include "save/CloudSaveSender.h"
+
+namespace {
+constexpr std::chrono::seconds kQuitDrain{3};
+}  // namespace
 
 GameRun::GameRun() = default;
 
@@ -44,6 +50,9 @@ std::optional<std::string> GameRun::Prepare(const RunOptions& options, Engine& e
 }
 
 int GameRun::Finish(int frontEndStatus) {
+  // The save forced at quit is on its way to the cloud: it lands (or is given up, and kept for the next
+  // start) before the services go.
+  CloudSaveSender::Drain(kQuitDrain);
   if (!bot_) return frontEndStatus;
   std::vector<std::string> errors = errors_ ? errors_->Texts(LogLevel::Error) : std::vector<std::string>{};
   std::cout << bot_->Summary(errors) << std::endl;

@@ -17,7 +17,12 @@ class HeadlessFrontEnd final : public IFrontEnd {
     std::signal(SIGINT, [](int) { gStopSignal = true; });
     std::signal(SIGTERM, [](int) { gStopSignal = true; });
     for (long long frame = 0; !engine.quitRequested(); ++frame) {
-      if (gStopSignal || (options_.maxFrames >= 0 && frame >= options_.maxFrames)) engine.Quit();
+      if (gStopSignal || (options_.maxFrames >= 0 && frame >= options_.maxFrames)) {
+        // The game has heard it quit and forced its save: a further frame could answer a request and
+        // leave the device's save ahead of the one sent to the cloud.
+        engine.Quit();
+        break;
+      }
       engine.Step();
     }
     return 0;

@@ -1,5 +1,5 @@
 // Forces a save, cloud node included, when the application goes to the background or quits: the moments
-// after which the player may never come back to this run.
+// after which the player may never come back to this run. It also gives a failed cloud write its retry.
 #pragma once
 
 #include "platform/engine/Component.h"
@@ -10,6 +10,7 @@ class AutoSave : public Component {
 
  protected:
   void Awake() override;
+  void Update() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
 };

@@ -11,6 +11,7 @@
 #include "platform/services/Services.h"
 #include "platform/services/Ticks.h"
 #include "save/Base64.h"
+#include "save/CloudSaveSender.h"
 #include "save/DatabaseHandler.h"
 #include "save/DialogButtonInfo.h"
 #include "save/FileDatabase.h"
@@ -61,13 +62,17 @@ void SaveManager::Save(bool force) {
   if (!force && Services::App().Platform() != RuntimePlatform::WebGL && !local) return;
   if (!database) return;
   std::string failure;
-  const auto text = SaveText::Encode(*data(), &failure);
+  auto text = SaveText::Encode(*data(), &failure);
   if (!text) {
     Log::Error("Cannot build the save text: " + failure);
     return;
   }
-  // Not awaited: a failed upload leaves the backup, and the next forced save tries again.
-  database->PostDataRaw(DatabaseHandler::SaveNode(), *text);
+  if (local) {
+    database->PostDataRaw(DatabaseHandler::SaveNode(), *text);
+    return;
+  }
+  // The sender keeps a failed write and tries again until it lands, in this run or the next.
+  CloudSaveSender::Send(database, DatabaseHandler::SaveNode(), std::move(*text));
 }
 
 void SaveManager::SaveState(const State& state, bool force) {
@@ -174,6 +179,12 @@ void SaveManager::LoadAllData(std::function<void(int)> callback) {
 
 void SaveManager::Take(SaveData save, std::function<void(int)> callback) {
   data() = std::move(save);
+  // The last run's cloud write did not land: the save just picked (the newest one known) goes instead.
+  const auto database = DatabaseHandler::Database();
+  if (data()->state && CloudSaveSender::PendingFromEarlierRun() && database &&
+      dynamic_cast<FileDatabase*>(database.get()) == nullptr) {
+    Save(true);
+  }
   LoadState(std::move(callback));
 }
 
