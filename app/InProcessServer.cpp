@@ -1,15 +1,15 @@
 #include "app/InProcessServer.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
+#include "platform/services/Settings.h"
 #include "server/ClientAddresses.h"
 #include "server/ReferenceServer.h"
-#include "server/cloud/Secrets.h"
-#include "server/cloud/CloudRoutes.h"
-#include "server/cloud/CloudStore.h"
+#include "server/storage/Secrets.h"
 
 std::string FreshApiToken() {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789@!";
@@ -28,7 +28,15 @@ std::optional<std::string> GameServerConnection::Open(const std::string& externa
   if (!externalUrl.empty()) {
     url_ = externalUrl;
     while (!url_.empty() && url_.back() == '/') url_.pop_back();
-    PointClientAtServer(Services::GetSettings(), url_, url_, true);
+    Settings& settings = Services::GetSettings();
+    PointClientAtServer(settings, url_, url_, true);
+    // The token never comes from the command line, where every user of the machine can read it.
+    if (const char* token = std::getenv(kApiTokenVariable); token && *token) {
+      settings.Set("server.api_token", std::string(token));  // registered as a secret
+    } else if (!settings.Has("server.api_token")) {
+      Log::Warning(std::string("No API token for the game server: set ") + kApiTokenVariable +
+                   " or server.api_token in the settings file");
+    }
     Log::Info("Game server " + url_);
     return std::nullopt;
   }
@@ -36,17 +44,11 @@ std::optional<std::string> GameServerConnection::Open(const std::string& externa
   options.token = FreshApiToken();
   options.seed = seed;
   options.dataDir = dataDir + "/server";
+  options.cloudDevelopmentMode = developmentMode;
   if (std::string error = Secrets::MakeOwnerOnlyFolder(options.dataDir); !error.empty()) {
     return "The game server's data folder could not be made: " + error;
   }
-  try {
-    cloud_ = std::make_unique<CloudStore>(options.dataDir + "/cloud.sqlite");
-  } catch (const std::exception& error) {
-    return std::string("The cloud stand-in could not open its store: ") + error.what();
-  }
   server_ = std::make_unique<ReferenceServer>(options);
-  server_->AddApiRoutes(
-      [store = cloud_.get(), dev = developmentMode](httplib::Server& api) { CloudRoutes::AddAll(api, *store, dev); });
   if (std::string error = server_->Start(); !error.empty()) {
     server_.reset();
     return "The game server could not start: " + error;
@@ -61,5 +63,4 @@ std::optional<std::string> GameServerConnection::Open(const std::string& externa
 void GameServerConnection::Close() {
   if (server_) server_->Stop();
   server_.reset();
-  cloud_.reset();
 }

@@ -1,6 +1,7 @@
 // The game server of a run: the reference server started in-process on a free loopback port with a
-// fresh token (the default), or an external one named on the command line. Either way the client's
-// addresses and token go into the settings before any scene starts.
+// fresh token (the default), or an external one named on the command line, whose token comes from the
+// environment (MORVANE_API_TOKEN) or the settings file. Either way the client's addresses and token go
+// into the settings before any scene starts.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <optional>
 #include <string>
 
-class CloudStore;
 class ReferenceServer;
 
 class GameServerConnection {
@@ -17,6 +17,9 @@ class GameServerConnection {
   ~GameServerConnection();
   GameServerConnection(const GameServerConnection&) = delete;
   GameServerConnection& operator=(const GameServerConnection&) = delete;
+
+  // The environment variable that holds the token of an external server.
+  static constexpr const char* kApiTokenVariable = "MORVANE_API_TOKEN";
 
   // Starts the in-process server with its cloud stand-ins (their data under `dataDir`/server) unless
   // `externalUrl` is given.
@@ -29,7 +32,6 @@ class GameServerConnection {
   const std::string& url() const { return url_; }
 
  private:
-  std::unique_ptr<CloudStore> cloud_;
   std::unique_ptr<ReferenceServer> server_;
   std::string url_;
 };

@@ -25,8 +25,6 @@
 #include "save/SaveManager.h"
 #include "server/ClientAddresses.h"
 #include "server/ReferenceServer.h"
-#include "server/cloud/CloudRoutes.h"
-#include "server/cloud/CloudStore.h"
 #include "startup/BGSwitch.h"
 #include "startup/BackgroundsDownloader.h"
 #include "startup/LoadManager.h"
@@ -72,9 +70,7 @@ void BuildLoading() {
 }
 
 void BM_StartUpToMenu(benchmark::State& bench) {
-  CloudStore store(":memory:");
   ReferenceServer server(ServerOptions::InProcess());
-  server.AddApiRoutes([&store](httplib::Server& api) { CloudRoutes::AddAll(api, store, false); });
   if (const std::string error = server.Start(); !error.empty()) {
     bench.SkipWithError(error.c_str());
     return;

@@ -44,10 +44,11 @@ function(morvane_library name)
   endif()
 endfunction()
 
-# morvane_tests(NAME [GAME] DEPS ...): one GoogleTest executable from every .cpp under the caller's folder.
-# GAME: the test plays the game with its folders linked as the program links them.
+# morvane_tests(NAME [GAME] DEPS ... [PROPERTIES ...]): one GoogleTest executable from every .cpp under the
+# caller's folder. GAME: the test plays the game with its folders linked as the program links them.
+# PROPERTIES: CTest properties of each of its tests beside the time limit (a fixture it needs, say).
 function(morvane_tests name)
-  cmake_parse_arguments(ARG "GAME" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GAME" "" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     message(STATUS "${name}: no sources yet")
@@ -59,5 +60,5 @@ function(morvane_tests name)
   if(ARG_GAME)
     target_link_libraries(${name} PRIVATE morvane_game_test_support)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
 endfunction()

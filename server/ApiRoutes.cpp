@@ -69,7 +69,7 @@ struct LoadedPlayer {
 // Loads a stored player, answering 404 when there is none and 500 when his record is damaged.
 std::optional<LoadedPlayer> LoadPlayer(ServerContext& context, const std::string& idText, httplib::Response& response) {
   const auto id = PlayerRows::ParseId(idText);
-  const auto stored = id ? context.store->Load(*id) : std::nullopt;
+  const auto stored = id ? context.storage->Load(*id) : std::nullopt;
   if (!stored) {
     HttpReply::Error(response, 404, "no such player");
     return std::nullopt;
@@ -82,11 +82,8 @@ std::optional<LoadedPlayer> LoadPlayer(ServerContext& context, const std::string
   return LoadedPlayer{*id, stored->version, std::move(state).Value()};
 }
 
-void StoreFault(httplib::Response& response, PlayerStore::Write write) {
-  if (write == PlayerStore::Write::WrongKey) {
-    return HttpReply::Error(response, 403, "the player key is missing or not this player's");
-  }
-  HttpReply::Error(response, 503, "the player store cannot be written");
+void WrongKey(httplib::Response& response) {
+  HttpReply::Error(response, 403, "the player key is missing or not this player's");
 }
 
 std::string IsoTime(fs::file_time_type time) {
@@ -99,56 +96,55 @@ std::string IsoTime(fs::file_time_type time) {
 namespace ApiRoutes {
 
 void Register(httplib::Server& server, ServerContext& context) {
-  server.Get("/players/createstate", [&context](const httplib::Request& request, httplib::Response& response) {
-    if (!context.auth.Check(request, response)) return;
-    const std::string category = request.get_param_value("crimeCategory");
-    if (!context.content.FindCategory(category)) {
-      return HttpReply::Error(response, 400, fmt::format("unknown crime category \"{}\"", category));
-    }
-    State state;
-    const auto created = context.store->Create([&](std::int64_t fresh) {
-      context.rules.NewCharacter(category, std::to_string(fresh), 0, state);
-      return WriteJson(state);
-    });
-    if (!created) return HttpReply::Error(response, 503, "the player store cannot be written");
-    PlayerRows::GiveKey(response, created->key);
-    HttpReply::Json(response, StateAnswer(state));
-  });
+  using PlayerRows::Guarded;
+  server.Get("/players/createstate", Guarded([&context](const httplib::Request& request, httplib::Response& response) {
+               if (!context.auth.Check(request, response)) return;
+               const std::string category = request.get_param_value("crimeCategory");
+               if (!context.content.FindCategory(category)) {
+                 return HttpReply::Error(response, 400, fmt::format("unknown crime category \"{}\"", category));
+               }
+               State state;
+               const auto created = context.storage->Create([&](std::int64_t fresh) {
+                 context.rules.NewCharacter(category, std::to_string(fresh), 0, state);
+                 return WriteJson(state);
+               });
+               PlayerRows::GiveKey(response, created.key);
+               HttpReply::Json(response, StateAnswer(state));
+             }));
 
-  server.Get(R"(/players/([^/]+)/state)", [&context](const httplib::Request& request, httplib::Response& response) {
-    if (!context.auth.Check(request, response)) return;
-    if (auto player = LoadPlayer(context, request.matches[1], response)) {
-      HttpReply::Json(response, StateAnswer(player->state));
-    }
-  });
+  server.Get(R"(/players/([^/]+)/state)",
+             Guarded([&context](const httplib::Request& request, httplib::Response& response) {
+               if (!context.auth.Check(request, response)) return;
+               if (auto player = LoadPlayer(context, request.matches[1], response)) {
+                 HttpReply::Json(response, StateAnswer(player->state));
+               }
+             }));
 
-  server.Post("/players/resetstate", [&context](const httplib::Request& request, httplib::Response& response) {
-    if (!context.auth.Check(request, response)) return;
-    const std::string category = request.get_param_value("crimeCategory");
-    if (!context.content.FindCategory(category)) {
-      return HttpReply::Error(response, 400, fmt::format("unknown crime category \"{}\"", category));
-    }
-    const auto old = PlayerRows::ReadPosted(context.content.balance, request, response);
-    if (!old) return;
-    // A new life of a player whose key came along keeps his number; any other gets a fresh row and key,
-    // so that nobody's row is written over by a state that merely names it.
-    const std::uint64_t salt = StoryRandom::Hash(
-        fmt::format("{}/{}/{}/{}/{}", old->step, old->termCounter, old->money, old->karma, old->status.value_or("")));
-    State state;
-    if (const auto knownId = PlayerRows::IdOf(*old)) {
-      context.rules.NewCharacter(category, *old->id, salt, state);
-      const auto write = context.store->Save(*knownId, PlayerRows::KeyOf(request), WriteJson(state));
-      if (write == PlayerStore::Write::Written) return HttpReply::Json(response, StateAnswer(state));
-      if (write == PlayerStore::Write::Failed) return StoreFault(response, write);
-    }
-    const auto created = context.store->Create([&](std::int64_t fresh) {
-      context.rules.NewCharacter(category, std::to_string(fresh), salt, state);
-      return WriteJson(state);
-    });
-    if (!created) return HttpReply::Error(response, 503, "the player store cannot be written");
-    PlayerRows::GiveKey(response, created->key);
-    HttpReply::Json(response, StateAnswer(state));
-  });
+  server.Post("/players/resetstate", Guarded([&context](const httplib::Request& request, httplib::Response& response) {
+                if (!context.auth.Check(request, response)) return;
+                const std::string category = request.get_param_value("crimeCategory");
+                if (!context.content.FindCategory(category)) {
+                  return HttpReply::Error(response, 400, fmt::format("unknown crime category \"{}\"", category));
+                }
+                const auto old = PlayerRows::ReadPosted(context.content.balance, request, response);
+                if (!old) return;
+                // A new life of a player whose key came along keeps his number; any other gets a fresh row and key,
+                // so that nobody's row is written over by a state that merely names it.
+                const std::uint64_t salt = StoryRandom::Hash(fmt::format(
+                    "{}/{}/{}/{}/{}", old->step, old->termCounter, old->money, old->karma, old->status.value_or("")));
+                State state;
+                if (const auto knownId = PlayerRows::IdOf(*old)) {
+                  context.rules.NewCharacter(category, *old->id, salt, state);
+                  const auto write = context.storage->Save(*knownId, PlayerRows::KeyOf(request), WriteJson(state));
+                  if (write == PlayerStore::Write::Written) return HttpReply::Json(response, StateAnswer(state));
+                }
+                const auto created = context.storage->Create([&](std::int64_t fresh) {
+                  context.rules.NewCharacter(category, std::to_string(fresh), salt, state);
+                  return WriteJson(state);
+                });
+                PlayerRows::GiveKey(response, created.key);
+                HttpReply::Json(response, StateAnswer(state));
+              }));
 
   server.Get("/quests", [&context](const httplib::Request& request, httplib::Response& response) {
     if (!context.auth.Check(request, response)) return;
@@ -173,7 +169,7 @@ void Register(httplib::Server& server, ServerContext& context) {
   // A purchase or removal reads the row, changes it and writes it back only while the row is still as
   // read; a story answer stored in between makes it start again from the newer state.
   const auto itemRoute = [&context](bool buy) {
-    return [&context, buy](const httplib::Request& request, httplib::Response& response) {
+    return Guarded([&context, buy](const httplib::Request& request, httplib::Response& response) {
       if (!context.auth.Check(request, response)) return;
       const auto itemId = ParseNumber(request.matches[2].str());
       if (!itemId || !std::in_range<std::int32_t>(*itemId)) {
@@ -188,12 +184,13 @@ void Register(httplib::Server& server, ServerContext& context) {
           return HttpReply::Error(response, fault->status, fault->message);
         }
         const auto write =
-            context.store->Save(player->id, PlayerRows::KeyOf(request), WriteJson(player->state), player->version);
+            context.storage->Save(player->id, PlayerRows::KeyOf(request), WriteJson(player->state), player->version);
         if (write == PlayerStore::Write::Written) return HttpReply::Json(response, StateAnswer(player->state));
-        if (write != PlayerStore::Write::Moved) return StoreFault(response, write);
+        if (write == PlayerStore::Write::WrongKey) return WrongKey(response);
+        if (write == PlayerStore::Write::NoPlayer) return HttpReply::Error(response, 404, "no such player");
       }
       HttpReply::Error(response, 503, "the player changed while this request was answered; try again");
-    };
+    });
   };
   server.Get(R"(/players/([^/]+)/buy/([^/]+))", itemRoute(true));
   server.Get(R"(/players/([^/]+)/removeItem/([^/]+))", itemRoute(false));

@@ -4,7 +4,7 @@
 
 #include "platform/log/Log.h"
 #include "server/HttpReply.h"
-#include "server/cloud/Secrets.h"
+#include "server/storage/Secrets.h"
 
 Auth::Auth(std::string token) : token_(std::move(token)) {
   if (!token_.empty()) Log::RegisterSecret(token_);

@@ -2,8 +2,11 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <charconv>
+#include <chrono>
 
+#include "platform/log/Log.h"
 #include "server/HttpReply.h"
 #include "server/StateBounds.h"
 #include "story/records/Json.h"
@@ -42,27 +45,33 @@ void GiveKey(httplib::Response& response, const std::string& key) { response.set
 namespace {
 
 template <class MakeJson>
-bool Store(PlayerStore& store, const httplib::Request& request, const State& state, const MakeJson& json,
-           httplib::Response& response) {
+void Store(PlayerStore& store, const httplib::Request& request, const State& state, const MakeJson& json) {
   const auto id = IdOf(state);
   const std::string key = KeyOf(request);
-  if (!id || key.empty()) return true;
-  if (store.Save(*id, key, json()) != PlayerStore::Write::Failed) return true;
-  HttpReply::Error(response, 503, "the player store cannot be written");
-  return false;
+  if (id && !key.empty()) store.Save(*id, key, json());
 }
 
 }  // namespace
 
-bool StoreAnswer(PlayerStore& store, const httplib::Request& request, const State& state, const std::string& stateJson,
-                 httplib::Response& response) {
-  return Store(
-      store, request, state, [&]() -> const std::string& { return stateJson; }, response);
+void StoreAnswer(PlayerStore& store, const httplib::Request& request, const State& state,
+                 const std::string& stateJson) {
+  Store(store, request, state, [&]() -> const std::string& { return stateJson; });
 }
 
-bool StoreAnswer(PlayerStore& store, const httplib::Request& request, const State& state, httplib::Response& response) {
-  return Store(
-      store, request, state, [&] { return WriteJson(state); }, response);
+void StoreAnswer(PlayerStore& store, const httplib::Request& request, const State& state) {
+  Store(store, request, state, [&] { return WriteJson(state); });
+}
+
+void AnswerStorageFault(httplib::Response& response, const StorageError& error) {
+  // While a database is away every request fails the same way: a line every few seconds tells it.
+  static std::atomic<std::int64_t> lastLine{0};
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  std::int64_t last = lastLine.load();
+  if (now - last >= 5 && lastLine.compare_exchange_strong(last, now)) {
+    Log::Warning(std::string("Player store: ") + error.what() + "; answering 503");
+  }
+  HttpReply::Error(response, 503, "the player store is unavailable; try again");
 }
 
 }  // namespace PlayerRows

@@ -1,14 +1,16 @@
 // How the route handlers reach a player's row: the row a posted state belongs to, the key that came
 // with the request, and the store's answers turned into HTTP answers. A story answer is stored over
 // the row only when the request carries the player's key; without it the story is answered all the
-// same (it needs nothing but the posted state) and no row is touched.
+// same (it needs nothing but the posted state) and no row is touched. A store that cannot be reached
+// (a database restarting) is a 503, which the client retries with the same request.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "server/PlayerStore.h"
+#include "server/storage/PlayerStore.h"
+#include "server/storage/StorageError.h"
 #include "story/records/Records.h"
 
 namespace httplib {
@@ -33,11 +35,25 @@ std::string KeyOf(const httplib::Request& request);
 // Hands the key of a freshly made row to the client.
 void GiveKey(httplib::Response& response, const std::string& key);
 
-// Writes an answered state over its player's row when the request holds his key. False, with a 503
-// answered, only when the store could not be written: the answer must not go out as if stored.
-bool StoreAnswer(PlayerStore& store, const httplib::Request& request, const State& state, const std::string& stateJson,
-                 httplib::Response& response);
+// Writes an answered state over its player's row when the request holds his key. A store that cannot
+// be written throws StorageError: the answer must not go out as if stored.
+void StoreAnswer(PlayerStore& store, const httplib::Request& request, const State& state, const std::string& stateJson);
 // The same, writing the state's JSON only when there is a row to store it in.
-bool StoreAnswer(PlayerStore& store, const httplib::Request& request, const State& state, httplib::Response& response);
+void StoreAnswer(PlayerStore& store, const httplib::Request& request, const State& state);
+
+// Answers 503 for a store that could not do its work (and says so in the log, now and then).
+void AnswerStorageFault(httplib::Response& response, const StorageError& error);
+
+// A route handler whose store calls may fail.
+template <class Handler>
+auto Guarded(Handler handler) {
+  return [handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+    try {
+      handler(request, response);
+    } catch (const StorageError& error) {
+      AnswerStorageFault(response, error);
+    }
+  };
+}
 
 }  // namespace PlayerRows

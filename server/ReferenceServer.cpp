@@ -13,7 +13,8 @@
 #include "server/ServerContext.h"
 #include "server/StaticRoutes.h"
 #include "server/StoryRoutes.h"
-#include "server/cloud/Secrets.h"
+#include "server/cloud/CloudRoutes.h"
+#include "server/storage/Secrets.h"
 
 namespace {
 
@@ -76,15 +77,20 @@ std::string ReferenceServer::Start() {
       if (!std::filesystem::exists(picture)) Log::Warning("Item picture missing: " + picture.string());
     }
   }
-  std::string storePath;
-  if (!options_.dataDir.empty()) {
-    // The folder holds the players' key hashes (and the cloud stand-ins' token hashes): its owner's alone.
+  StorageOptions storage;
+  storage.databaseUrl = options_.databaseUrl;
+  storage.poolSize = options_.databasePool;
+  storage.idTokenLifetime = std::chrono::seconds(std::max<std::int64_t>(1, options_.idTokenLifetime));
+  storage.refreshTokenLifetime = std::chrono::seconds(std::max<std::int64_t>(1, options_.refreshTokenLifetime));
+  if (!options_.dataDir.empty() && options_.databaseUrl.empty()) {
+    // The folder holds the players' key hashes and the cloud stand-ins' token hashes: its owner's alone.
     if (std::string error = Secrets::MakeOwnerOnlyFolder(options_.dataDir); !error.empty()) return error;
-    storePath = (std::filesystem::path(options_.dataDir) / "players.sqlite").string();
+    storage.dataDir = options_.dataDir;
   }
-  auto store = PlayerStore::Open(storePath);
-  if (!store) return store.Error();
-  context_ = std::make_unique<ServerContext>(options_, std::move(content).Value(), std::move(store).Value());
+  auto opened = Storage::Open(storage);
+  if (!opened) return opened.Error();
+  Log::Info("Players and cloud data: " + (*opened)->Describe());
+  context_ = std::make_unique<ServerContext>(options_, std::move(content).Value(), std::move(opened).Value());
 
   api_ = MakeServer(options_);
   ApiRoutes::Register(*api_, *context_);
@@ -95,6 +101,7 @@ std::string ReferenceServer::Start() {
     storyServer = story_.get();
   }
   StoryRoutes::Register(*storyServer, *context_);
+  if (options_.cloud) CloudRoutes::AddAll(*api_, *context_->storage, options_.cloudDevelopmentMode);
   for (const auto& hook : hooks_) hook(*api_);
 
   apiPort_ = Listen(*api_, options_.host, options_.port ? *options_.port : options_.apiPort);

@@ -1,7 +1,8 @@
-// The reference game server as one object: loads and checks the content, opens the player store,
-// and serves the API server and the story server (on one port or a pair) on background threads.
-// The client starts one in-process; `morvane-server` runs one standalone; tests start their own.
-// The pack store, the content server, the world time and the remote values are on the API server.
+// The reference game server as one object: loads and checks the content, opens the storage (SQLite
+// files, or a PostgreSQL database that several servers share), and serves the API server and the story
+// server (on one port or a pair) on background threads. The client starts one in-process;
+// `morvane-server` runs one standalone; tests start their own. The pack store, the content server, the
+// world time, the remote values and the cloud stand-ins are on the API server.
 #pragma once
 
 #include <functional>
@@ -21,8 +22,8 @@ class Content;
 
 class ReferenceServer {
  public:
-  // Extra routes for the API server (the cloud stand-ins); they run after the server's own routes
-  // are registered and before it listens.
+  // Extra routes for the API server; they run after the server's own routes are registered and before
+  // it listens.
   using RouteHook = std::function<void(httplib::Server& api)>;
 
   static constexpr std::size_t kMaxBody = 1 << 20;

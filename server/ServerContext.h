@@ -1,5 +1,5 @@
 // What the route handlers of one reference server share: its options, the checked content, the
-// story rules, the player store and the token check. Read-only after start, except the store.
+// story rules, the storage and the token check. Read-only after start, except the storage.
 #pragma once
 
 #include <memory>
@@ -7,18 +7,18 @@
 
 #include "server/Auth.h"
 #include "server/Content.h"
-#include "server/PlayerStore.h"
 #include "server/ServerOptions.h"
 #include "server/StoryRules.h"
+#include "server/storage/Storage.h"
 
 struct ServerContext {
-  ServerContext(ServerOptions options, Content content, std::unique_ptr<PlayerStore> store)
+  ServerContext(ServerOptions options, Content content, std::unique_ptr<Storage> storage)
       : options(std::move(options)),
         storyDir(this->options.contentDir + "/story"),
         imagesDir(this->options.contentDir + "/game-images"),
         content(std::move(content)),
         rules(this->content, this->options.seed),
-        store(std::move(store)),
+        storage(std::move(storage)),
         auth(this->options.token) {}
 
   ServerOptions options;
@@ -26,6 +26,6 @@ struct ServerContext {
   std::string imagesDir;
   Content content;
   StoryRules rules;
-  std::unique_ptr<PlayerStore> store;
+  std::unique_ptr<Storage> storage;
   Auth auth;
 };

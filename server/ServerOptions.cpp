@@ -34,4 +34,15 @@ void ServerOptions::Apply(const Settings& settings) {
   if (settings.Has("server.keep_alive_ms")) {
     keepAliveMs = static_cast<int>(settings.GetInt("server.keep_alive_ms", keepAliveMs));
   }
+  if (settings.Has("server.database_url")) databaseUrl = settings.GetString("server.database_url");
+  if (settings.Has("server.database_pool")) {
+    databasePool = static_cast<int>(settings.GetInt("server.database_pool", databasePool));
+  }
+  if (settings.Has("server.cloud")) cloud = settings.GetBool("server.cloud", cloud);
+  if (settings.Has("server.id_token_lifetime")) {
+    idTokenLifetime = settings.GetInt("server.id_token_lifetime", idTokenLifetime);
+  }
+  if (settings.Has("server.refresh_token_lifetime")) {
+    refreshTokenLifetime = settings.GetInt("server.refresh_token_lifetime", refreshTokenLifetime);
+  }
 }

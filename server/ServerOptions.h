@@ -1,6 +1,6 @@
 // What a reference server needs to run: where it listens, the API token, where players are stored,
-// the content folder, the story seed and the remote values. Filled from built-in development
-// defaults, then a TOML settings file, then the command line.
+// the content folder, the story seed, the remote values and whether it serves the cloud stand-ins.
+// Filled from built-in development defaults, then a TOML settings file, then the command line.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,11 @@ struct ServerOptions {
   int apiPort = 5000;
   int storyPort = 5001;
   std::string token = kDevelopmentToken;
-  std::string dataDir;     // players.sqlite lives here; empty keeps players in memory only
+  std::string dataDir;  // players.sqlite and cloud.sqlite live here; empty keeps them in memory only
+  // postgresql://... keeps players and cloud data in that database, which several servers may share
+  // (dataDir is then not used for them). Holds the database password: never logged.
+  std::string databaseUrl;
+  int databasePool = 8;    // connections to PostgreSQL at most
   std::string contentDir;  // the folder holding story/ and game-images/
   std::uint64_t seed = 1;
   std::int64_t criticalVersion = 111;  // remote value "critical_version"
@@ -30,12 +34,18 @@ struct ServerOptions {
   int maxConnections = 1000;      // open at once; one more is answered 503
   int requestDeadlineMs = 10000;  // for a request's whole head and body
   int keepAliveMs = 5000;         // a kept-alive connection quiet this long is closed
+  // The cloud stand-ins (save nodes, sign-in and refresh, game-service sign-in) on the API port.
+  bool cloud = true;
+  bool cloudDevelopmentMode = false;               // every signed-in user may reach the shared "Saves/dev" node
+  std::int64_t idTokenLifetime = 3600;             // seconds
+  std::int64_t refreshTokenLifetime = 30 * 86400;  // seconds
 
   // Built-in defaults: one free loopback port, the project's content folder, players in memory.
   static ServerOptions InProcess();
 
   // Takes the keys of the [server] table that are present: host, port, api_port, story_port,
-  // api_token, data_dir, content_dir, seed, critical_version, custom_state, access_log, threads,
-  // max_connections, request_deadline_ms, keep_alive_ms.
+  // api_token, data_dir, database_url, database_pool, content_dir, seed, critical_version, custom_state,
+  // access_log, threads, max_connections, request_deadline_ms, keep_alive_ms, cloud, id_token_lifetime,
+  // refresh_token_lifetime.
   void Apply(const Settings& settings);
 };

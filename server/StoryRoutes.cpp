@@ -22,7 +22,7 @@ std::optional<std::int64_t> ParseId(const std::string& text) {
 void AnswerMove(ServerContext& context, const httplib::Request& request, httplib::Response& response,
                 const State& state, const EventDef& event) {
   const std::string stateJson = WriteJson(state);
-  if (!PlayerRows::StoreAnswer(*context.store, request, state, stateJson, response)) return;
+  PlayerRows::StoreAnswer(*context.storage, request, state, stateJson);
   std::string body;
   body.reserve(stateJson.size() + event.eventJson.size() + 32);
   body += R"({"data":{"state":)";
@@ -38,32 +38,34 @@ void AnswerMove(ServerContext& context, const httplib::Request& request, httplib
 namespace StoryRoutes {
 
 void Register(httplib::Server& server, ServerContext& context) {
-  server.Post("/players/move", [&context](const httplib::Request& request, httplib::Response& response) {
-    if (!context.auth.Check(request, response)) return;
-    auto state = PlayerRows::ReadPosted(context.content.balance, request, response);
-    if (!state) return;
-    const EventDef* event = nullptr;
-    if (auto fault = context.rules.Move(*state, event)) {
-      return HttpReply::Error(response, fault->status, fault->message);
-    }
-    AnswerMove(context, request, response, *state, *event);
-  });
+  using PlayerRows::Guarded;
+  server.Post("/players/move", Guarded([&context](const httplib::Request& request, httplib::Response& response) {
+                if (!context.auth.Check(request, response)) return;
+                auto state = PlayerRows::ReadPosted(context.content.balance, request, response);
+                if (!state) return;
+                const EventDef* event = nullptr;
+                if (auto fault = context.rules.Move(*state, event)) {
+                  return HttpReply::Error(response, fault->status, fault->message);
+                }
+                AnswerMove(context, request, response, *state, *event);
+              }));
 
-  server.Post(R"(/players/move/([^/]+))", [&context](const httplib::Request& request, httplib::Response& response) {
-    if (!context.auth.Check(request, response)) return;
-    auto state = PlayerRows::ReadPosted(context.content.balance, request, response);
-    if (!state) return;
-    const auto id = ParseId(request.matches[1]);
-    if (!id) return HttpReply::Error(response, 400, "the event id is not a number");
-    const EventDef* event = nullptr;
-    if (auto fault = context.rules.MoveTo(*state, *id, event)) {
-      return HttpReply::Error(response, fault->status, fault->message);
-    }
-    AnswerMove(context, request, response, *state, *event);
-  });
+  server.Post(R"(/players/move/([^/]+))",
+              Guarded([&context](const httplib::Request& request, httplib::Response& response) {
+                if (!context.auth.Check(request, response)) return;
+                auto state = PlayerRows::ReadPosted(context.content.balance, request, response);
+                if (!state) return;
+                const auto id = ParseId(request.matches[1]);
+                if (!id) return HttpReply::Error(response, 400, "the event id is not a number");
+                const EventDef* event = nullptr;
+                if (auto fault = context.rules.MoveTo(*state, *id, event)) {
+                  return HttpReply::Error(response, fault->status, fault->message);
+                }
+                AnswerMove(context, request, response, *state, *event);
+              }));
 
   server.Post(R"(/players/select_variant/([^/]+))",
-              [&context](const httplib::Request& request, httplib::Response& response) {
+              Guarded([&context](const httplib::Request& request, httplib::Response& response) {
                 if (!context.auth.Check(request, response)) return;
                 auto state = PlayerRows::ReadPosted(context.content.balance, request, response);
                 if (!state) return;
@@ -76,12 +78,12 @@ void Register(httplib::Server& server, ServerContext& context) {
                   return HttpReply::Error(response, fault->status, fault->message);
                 }
                 const State& answered = *message.data->state;
-                if (!PlayerRows::StoreAnswer(*context.store, request, answered, response)) return;
+                PlayerRows::StoreAnswer(*context.storage, request, answered);
                 std::string body;
                 body.reserve(64 * 1024);
                 WriteJson(message, body);
                 HttpReply::Json(response, std::move(body));
-              });
+              }));
 }
 
 }  // namespace StoryRoutes

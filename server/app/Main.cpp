@@ -1,6 +1,6 @@
 // morvane-server: the reference game server standalone (API server, story server, pack store,
-// content server, world time, remote values), and `simulate`, which plays whole games through the
-// same rules and prints statistics for content authors.
+// content server, world time, remote values, the cloud stand-ins), and `simulate`, which plays whole
+// games through the same rules and prints statistics for content authors.
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -40,7 +41,11 @@ int main(int argc, char** argv) {
   cli.add_option("--host", host, "Address to listen on (default 127.0.0.1)");
   cli.add_option("--data-dir", dataDir, "Folder of the player store");
   cli.add_option("--content-dir", contentDir, "Content folder (holding story/ and game-images/)");
-  cli.add_option("--token", token, "API token expected in the Authorization header");
+  cli.add_option("--token", token,
+                 "API token expected in the Authorization header (visible to every user of the machine: prefer "
+                 "MORVANE_API_TOKEN or the settings file)");
+  bool noCloud = false;
+  cli.add_flag("--no-cloud", noCloud, "Leave out the cloud stand-ins (save nodes, sign-in, game service)");
   cli.add_option("--seed", seed, "Seed of the story's random numbers");
 
   SimulationOptions simulation;
@@ -70,7 +75,11 @@ int main(int argc, char** argv) {
   if (host) options.host = *host;
   if (dataDir) options.dataDir = *dataDir;
   if (contentDir) options.contentDir = *contentDir;
+  const char* tokenVariable = std::getenv("MORVANE_API_TOKEN");
+  const bool tokenFromEnvironment = tokenVariable && *tokenVariable;
+  if (tokenFromEnvironment) options.token = tokenVariable;
   if (token) options.token = *token;
+  if (noCloud) options.cloud = false;
   if (seed) options.seed = *seed;
 
   if (*simulate) {
@@ -88,7 +97,7 @@ int main(int argc, char** argv) {
     return summary.faults == 0 ? 0 : 1;
   }
 
-  if (!token && !settings.Has("server.api_token")) {
+  if (!token && !tokenFromEnvironment && !settings.Has("server.api_token")) {
     Log::Warning("No API token configured: using the development token");
   }
   ReferenceServer server(options);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/json/OutsideJson.h"
+#include "server/storage/StorageError.h"
 
 namespace {
 
@@ -37,12 +38,15 @@ void ServiceError(httplib::Response& response, int status, const std::string& me
   Reply(response, status, json{{"error", {{"code", status}, {"message", message}}}}.dump());
 }
 
-// Runs a handler; a store failure becomes a 500 that names no secret.
+// Runs a handler. A store that cannot be reached now is a 503 (retried by the client, nothing lost);
+// any other failure a 500. Neither names a secret.
 template <class Handler>
 auto Guarded(Handler handler, void (*error)(httplib::Response&, int, const std::string&)) {
   return [handler = std::move(handler), error](const httplib::Request& request, httplib::Response& response) {
     try {
       handler(request, response);
+    } catch (const StorageError&) {
+      error(response, 503, "Service unavailable; try again");
     } catch (const std::exception&) {
       error(response, 500, "Internal error");
     }
@@ -148,7 +152,36 @@ void CloudRoutes::AddSignInRoutes(httplib::Server& server, CloudStore& store, co
                     Reply(response, 200,
                           json{{"localId", session->userId},
                                {"idToken", session->idToken},
+                               {"refreshToken", session->refreshToken},
                                {"expiresIn", std::to_string(session->expiresIn)}}
+                              .dump());
+                  },
+                  ServiceError));
+
+  // The secure-token exchange: a form (or JSON) body with grant_type and refresh_token, answered in its
+  // own snake_case shape.
+  server.Post(prefix + "/v1/token",
+              Guarded(
+                  [&store](const httplib::Request& request, httplib::Response& response) {
+                    const bool form =
+                        request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded");
+                    const auto field = [&](const char* name) {
+                      return form ? request.get_param_value(name) : StringMember(request.body, name);
+                    };
+                    if (field("grant_type") != "refresh_token")
+                      return ServiceError(response, 400, "INVALID_GRANT_TYPE");
+                    const std::string refreshToken = field("refresh_token");
+                    if (refreshToken.empty() || refreshToken.size() > 512) {
+                      return ServiceError(response, 400, "MISSING_REFRESH_TOKEN");
+                    }
+                    const auto session = store.Refresh(refreshToken);
+                    if (!session) return ServiceError(response, 400, "INVALID_REFRESH_TOKEN");
+                    Reply(response, 200,
+                          json{{"id_token", session->idToken},
+                               {"refresh_token", session->refreshToken},
+                               {"expires_in", std::to_string(session->expiresIn)},
+                               {"token_type", "Bearer"},
+                               {"user_id", session->userId}}
                               .dump());
                   },
                   ServiceError));

@@ -18,6 +18,7 @@
 #include "save/SaveManager.h"
 #include "save/SaveText.h"
 #include "server/cloud/CloudRoutes.h"
+#include "server/storage/Storage.h"
 #include "story/records/Json.h"
 #include "tests/support/EngineFixture.h"
 
@@ -25,17 +26,17 @@ namespace {
 
 using nlohmann::json;
 
-// The stand-ins on their own loopback server, in a fresh store file.
+// The stand-ins on their own loopback server, in a fresh store folder.
 class CloudServer {
  public:
   explicit CloudServer(bool developmentMode = false)
       : path_(std::filesystem::temp_directory_path() /
-              ("morvane-cloud-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + ".db")),
-        store_(path_.string()) {
+              ("morvane-cloud-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))),
+        store_(OpenStore(path_)) {
     server_.set_tcp_nodelay(true);
     // Idle keep-alive connections of the game's client each hold a worker; enough for every client here.
     server_.new_task_queue = [] { return new httplib::ThreadPool(16); };
-    CloudRoutes::AddAll(server_, store_, developmentMode);
+    CloudRoutes::AddAll(server_, *store_, developmentMode);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -43,12 +44,13 @@ class CloudServer {
   ~CloudServer() {
     server_.stop();
     thread_.join();
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_.string() + suffix);
+    store_.reset();
+    std::filesystem::remove_all(path_);
   }
 
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   httplib::Client Client() const { return httplib::Client("127.0.0.1", port_); }
-  CloudStore& store() { return store_; }
+  CloudStore& store() { return *store_; }
 
   // What the game service gives a device: its server auth code.
   std::string DeviceCode(const std::string& device) {
@@ -58,9 +60,18 @@ class CloudServer {
   }
 
  private:
+  static std::unique_ptr<Storage> OpenStore(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    StorageOptions options;
+    options.dataDir = folder.string();
+    auto store = Storage::Open(options);
+    if (!store) throw std::runtime_error(store.Error());
+    return std::move(store).Value();
+  }
+
   static inline int counter_ = 0;
   std::filesystem::path path_;
-  CloudStore store_;
+  std::unique_ptr<Storage> store_;
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;

@@ -21,8 +21,6 @@
 #include "scenes/LoadingScene.h"
 #include "server/ClientAddresses.h"
 #include "server/ReferenceServer.h"
-#include "server/cloud/CloudRoutes.h"
-#include "server/cloud/CloudStore.h"
 #include "startup/BackgroundsDownloader.h"
 #include "startup/LocalizationManager.h"
 #include "startup/SceneSwitch.h"
@@ -35,17 +33,13 @@ namespace {
 // The server first, so that it outlives the game's HTTP client and its open connections.
 class ReferenceBackend {
  public:
-  ReferenceBackend() : store_(":memory:"), server_(ServerOptions::InProcess()) {
-    server_.AddApiRoutes([this](httplib::Server& api) { CloudRoutes::AddAll(api, store_, false); });
-    error_ = server_.Start();
-  }
+  ReferenceBackend() : server_(ServerOptions::InProcess()) { error_ = server_.Start(); }
   ~ReferenceBackend() { server_.Stop(); }
   const std::string& error() const { return error_; }
   std::string Url() const { return server_.ApiUrl(); }
   std::string StoryUrl() const { return server_.StoryUrl(); }
 
  private:
-  CloudStore store_;
   ReferenceServer server_;
   std::string error_;
 };

@@ -7,8 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "server/ReferenceServer.h"
-#include "server/cloud/CloudRoutes.h"
-#include "server/cloud/CloudStore.h"
 #include "story/records/Json.h"
 #include "story/records/Records.h"
 #include "tests/server/RawHttp.h"
@@ -20,12 +18,11 @@ constexpr const char* kToken = "Te5tT0ken!for@the0server!HostileTests12";
 
 class HostileRequests : public ::testing::Test {
  protected:
-  HostileRequests() : cloud_(":memory:") {
+  HostileRequests() {
     ServerOptions options = ServerOptions::InProcess();
     options.token = kToken;
     options.contentDir = content_.Root();
     server_ = std::make_unique<ReferenceServer>(options);
-    server_->AddApiRoutes([this](httplib::Server& api) { CloudRoutes::AddAll(api, cloud_, false); });
     const std::string error = server_->Start();
     EXPECT_EQ(error, "");
     client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->ApiPort());
@@ -56,7 +53,6 @@ class HostileRequests : public ::testing::Test {
   }
 
   ServerTestContent content_;
-  CloudStore cloud_;
   std::unique_ptr<ReferenceServer> server_;
   std::unique_ptr<httplib::Client> client_;
 };
@@ -113,6 +109,7 @@ TEST_F(HostileRequests, JsonNestedAHundredThousandDeepIsRefusedOnEveryRouteThatR
       {"POST", "/players/resetstate?crimeCategory=lite"},
       {"PUT", "/cloud/db/Saves/" + user + ".json?auth=" + idToken},
       {"POST", "/cloud/auth/v1/accounts:signInWithServerAuthCode"},
+      {"POST", "/cloud/auth/v1/token"},
       {"POST", "/cloud/games/games/v1/signin"},
   };
   for (const auto& route : routes) {

@@ -1,4 +1,4 @@
-#include "server/cloud/Secrets.h"
+#include "server/storage/Secrets.h"
 
 #include <fcntl.h>
 #include <openssl/crypto.h>

@@ -1,0 +1,42 @@
+#include "server/storage/Storage.h"
+
+#include <filesystem>
+
+#include "server/storage/DatabaseUrl.h"
+#include "server/storage/PostgresDatabase.h"
+#include "server/storage/SqlStorage.h"
+#include "server/storage/SqliteDatabase.h"
+#include "server/storage/StorageError.h"
+
+bool Storage::IsPostgresUrl(const std::string& url) { return DatabaseUrl::IsPostgres(url); }
+
+Result<std::unique_ptr<Storage>> Storage::Open(const StorageOptions& options) {
+  using Opened = Result<std::unique_ptr<Storage>>;
+  try {
+    if (IsPostgresUrl(options.databaseUrl)) {
+      auto database = PostgresDatabase::Open({options.databaseUrl, std::max(1, options.poolSize), options.connectWait});
+      if (!database) return Opened::Failure(database.Error());
+      return std::unique_ptr<Storage>(std::make_unique<SqlStorage>(
+          *database, *database, options, "PostgreSQL at " + DatabaseUrl::Redacted(options.databaseUrl)));
+    }
+    if (!options.databaseUrl.empty()) {
+      return Opened::Failure(
+          "the database address must start with postgresql:// (leave it out to keep the data in "
+          "SQLite files)");
+    }
+    // Players and the cloud stand-ins in two files, as servers before kept them: a folder of an earlier
+    // version opens with its players and sign-ins. The sign-ins are the more precious (a device's user
+    // is its way back to its cloud save), so their commits reach the disk before they count.
+    const auto file = [&](const char* name) {
+      return options.dataDir.empty() ? std::string() : (std::filesystem::path(options.dataDir) / name).string();
+    };
+    auto players = SqliteDatabase::Open(file("players.sqlite"), SqliteDatabase::Sync::Normal);
+    if (!players) return Opened::Failure("cannot open the player store: " + players.Error());
+    auto cloud = SqliteDatabase::Open(file("cloud.sqlite"), SqliteDatabase::Sync::Full);
+    if (!cloud) return Opened::Failure("cannot open the cloud store: " + cloud.Error());
+    return std::unique_ptr<Storage>(std::make_unique<SqlStorage>(
+        *players, *cloud, options, options.dataDir.empty() ? "memory" : "SQLite files in " + options.dataDir));
+  } catch (const StorageError& error) {
+    return Opened::Failure(error.what());
+  }
+}
