@@ -47,6 +47,32 @@ inline constexpr const char* NEW_YEAR_CONTINUE = "NewYearContinue";
 inline constexpr const char* NEW_LIFE = "NewLife";
 inline constexpr const char* ENDLESS_NEW_LIFE = "EndlessNewLife";
 
+// The shop, the inventory and the letter, opened from the status panel (the shop also from the results
+// shop card and the purchase panel).
+inline constexpr const char* SHOP_OPEN = "ShopOpen";
+inline constexpr const char* INVENTORY_OPEN = "InventoryOpen";
+inline constexpr const char* LETTER_OPEN = "LetterOpen";
+inline constexpr const char* RESULTS_SHOP = "ResultsShop";
+inline constexpr const char* IAP_SHOP = "IAPShop";
+inline constexpr const char* CLOSE_SHOP = "CloseShop";
+inline constexpr const char* CLOSE_INVENTORY = "CloseInventory";
+// The slots, first slot first.
+inline constexpr std::array<const char*, 9> SHOP_SLOTS = {"ShopSlot1", "ShopSlot2", "ShopSlot3",
+                                                          "ShopSlot4", "ShopSlot5", "ShopSlot6",
+                                                          "ShopSlot7", "ShopSlot8", "ShopSlot9"};
+inline constexpr std::array<const char*, 20> INVENTORY_SLOTS = {
+    "InventorySlot1",  "InventorySlot2",  "InventorySlot3",  "InventorySlot4",  "InventorySlot5",
+    "InventorySlot6",  "InventorySlot7",  "InventorySlot8",  "InventorySlot9",  "InventorySlot10",
+    "InventorySlot11", "InventorySlot12", "InventorySlot13", "InventorySlot14", "InventorySlot15",
+    "InventorySlot16", "InventorySlot17", "InventorySlot18", "InventorySlot19", "InventorySlot20"};
+inline constexpr const char* BUY = "Buy";
+inline constexpr const char* REMOVE_ITEM = "RemoveItem";
+inline constexpr const char* CLOSE_ITEM = "CloseItem";    // the single-item view, in the shop and the inventory
+inline constexpr const char* LETTER_NAME = "LetterName";  // the addressee's name field
+inline constexpr const char* LETTER_SHARE = "LetterShare";
+inline constexpr const char* CLOSE_LETTER = "CloseLetter";
+inline constexpr const char* LETTER_REWARD = "LetterReward";  // the share quest's reward card
+
 // Both the menu (the tab's description) and the game scene (an explanation or alert).
 inline constexpr const char* CLOSE_DESCRIPTION = "CloseDescription";
 

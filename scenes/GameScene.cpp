@@ -11,6 +11,7 @@
 #include "scenes/game/LuckWindowBuilder.h"
 #include "scenes/game/PurchasePanelBuilder.h"
 #include "scenes/game/ResultsWindowBuilder.h"
+#include "scenes/game/ShopWindowsBuilder.h"
 #include "scenes/game/StatusPanelBuilder.h"
 #include "scenes/game/VariantWindowBuilder.h"
 #include "startup/BGSwitch.h"
@@ -139,6 +140,20 @@ SoundController* BuildSound(GameObject* root) {
   return controller;
 }
 
+// The shop opens from the status panel, the restocked shop's card of the results and the purchase
+// panel's money tab; the belongings from the status panel.
+void BindShopWindows(const ShopWindows& shop, const StatusParts& status, const PurchaseParts& purchase,
+                     ResultWindowController* results) {
+  const Ref<GameObject> shopWindow(shop.shop), inventoryWindow(shop.inventory);
+  const auto openShop = [shopWindow] { OpenOnTop(shopWindow.get()); };
+  OnClick(status.shop, openShop);
+  OnClick(purchase.shop, openShop);
+  if (auto* fromResults = results->gameObject()->FindDescendant<Button>(ControlName::RESULTS_SHOP)) {
+    OnClick(fromResults, openShop);
+  }
+  OnClick(status.inventory, [inventoryWindow] { OpenOnTop(inventoryWindow.get()); });
+}
+
 }  // namespace
 
 void BuildGameScene() {
@@ -170,8 +185,13 @@ void BuildGameScene() {
       OnClick(button, [sound] { sound->PlaySound(kSound.choice); });
     }
   }
+  const ShopWindows shop = BuildShopWindows(root, sound);
+  BindShopWindows(shop, status, purchase, results);
+
   characterFile->SetAsLastSibling();
   purchase.panel->SetAsLastSibling();
+  shop.inventory->SetAsLastSibling();
+  shop.shop->SetAsLastSibling();
 
   // The results page reveals its rows once the window has shown it.
   // The listener lives and dies with the window's own notification, so it needs no unsubscribing.

@@ -18,7 +18,8 @@ struct PurchasePanelLayout {
   ButtonShape leftTab{Place::TopLeft(30, -30, 420, 110), Looks::secondary};
   ButtonShape rightTab{Place::TopRight(-30, -30, 420, 110), Looks::secondary};
   Place content = Place::At(0, -40, 860, 560);
-  LabelShape text{Place::At(0, 0, 820, 500), {44}};
+  LabelShape text{Place::At(0, 60, 820, 380), {44}};
+  ButtonShape shop{Place::Bottom(20, 500, 130), Looks::primary};  // on the money tab
   ButtonShape close = Frame::Foot(40);
 };
 constexpr PurchasePanelLayout kPurchasePanel{};
@@ -40,6 +41,7 @@ PurchaseParts BuildPurchasePanel(GameObject* root) {
   folder->rightTab = right.button;
   GameObject* leftContent = Node(panel, "MoneyTab", layout.content);
   LocalLabel(leftContent, "Text", "not_enough_money", layout.text);
+  parts.shop = LocalButton(leftContent, ControlName::IAP_SHOP, "shop", layout.shop).button;
   GameObject* rightContent = Node(panel, "KarmaTab", layout.content);
   LocalLabel(rightContent, "Text", "watch_ad", layout.text);
   folder->leftContent = leftContent;

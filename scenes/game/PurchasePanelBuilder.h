@@ -2,6 +2,7 @@
 // character has, on the tab of what is short.
 #pragma once
 
+class Button;
 class FolderSwitch;
 class GameObject;
 
@@ -10,6 +11,7 @@ namespace gamescene {
 struct PurchaseParts {
   GameObject* panel = nullptr;
   FolderSwitch* folder = nullptr;
+  Button* shop = nullptr;  // on the money tab; the scene binds it to the shop window
 };
 
 PurchaseParts BuildPurchasePanel(GameObject* root);

@@ -257,6 +257,10 @@ void BuildSubWindows(ResultWindowController* results, GameObject* window) {
     } else {
       FadeStates(parts.sub, Fades::subWindow, WhenGone::SwitchOff);
     }
+    // The restocked shop's card leads to the shop; the scene binds the control to its window.
+    if (shape.window == ResultWindowController::SHOP_WINDOW) {
+      LocalButton(parts.card, ControlName::RESULTS_SHOP, "shop", kSubWindow.cardControl);
+    }
     results->subWindows.emplace_back(parts.sub);
   }
 }

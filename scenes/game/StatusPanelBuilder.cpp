@@ -55,7 +55,7 @@ constexpr QuestListLayout kQuestList{};
 // file's button at the card's foot, the forward button at the canvas's foot. The whole panel slides
 // down from above the canvas and back up.
 struct StatusPanelLayout {
-  Place card = Place::Top(Frame::belowHud, Frame::width, 560);
+  Place card = Place::Top(Frame::belowHud, Frame::width, 700);
   LabelShape rank{Place::Top(-30, 900, 70), {44, TextAnchor::MiddleLeft}};
   Place rankBar = Place::Top(-110, 900, 40);
   Color rankFill = Palette::accent;
@@ -65,6 +65,10 @@ struct StatusPanelLayout {
   Place questTab = Place::BottomLeft(40, 40, 430, 130);
   ButtonShape questsOpen{Place::At(0, 0, 430, 130), Looks::secondary};
   ButtonShape characterFile{Place::BottomRight(-40, 40, 430, 130), Looks::secondary};
+  // The shop, the belongings and the letter home, in a row above them.
+  ButtonShape shop{Place::BottomLeft(40, 190, 280, 130), Looks::secondary};
+  ButtonShape inventory{Place::Bottom(190, 280, 130), Looks::secondary};
+  ButtonShape letter{Place::BottomRight(-40, 190, 280, 130), Looks::secondary};
   ButtonShape forward{Frame::forward, {Palette::accent, Palette::backdrop, 52}};
   float slideIn = 0.4f;  // seconds
   float slideOut = 0.3f;
@@ -209,6 +213,9 @@ StatusParts BuildStatusPanel(GameObject* root, GameObject* characterFile) {
     fileWindow->SetActive(true);
     if (auto* manager = fileWindow->GetComponent<UIManager>()) manager->SetUpFile();
   });
+
+  parts.shop = LocalButton(status, ControlName::SHOP_OPEN, "shop", layout.shop).button;
+  parts.inventory = LocalButton(status, ControlName::INVENTORY_OPEN, "inventory", layout.inventory).button;
 
   LabeledButton forward = LocalButton(holder, ControlName::FORWARD, "continue", layout.forward);
   FadeStates(forward.button->gameObject(), Fades::button);

@@ -1,5 +1,6 @@
 // The status panel of the game scene, where a turn begins and ends: the card with rank and term, the
-// quest tab with its list, the button of the character file, and the forward button.
+// quest tab with its list, the buttons of the character file, the shop, the belongings and the letter, and the
+// forward button.
 #pragma once
 
 class Activator;
@@ -13,6 +14,10 @@ struct StatusParts {
   InfoController* info = nullptr;
   Button* forward = nullptr;
   Activator* questFolder = nullptr;
+  // Bound by the scene to the windows they open.
+  Button* shop = nullptr;
+  Button* inventory = nullptr;
+  Button* letter = nullptr;
 };
 
 // The character file (the player's and the cellmate's cards), off until its button opens it.

@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/http/CurlHttp.h"
 #include "platform/services/ContentResources.h"
+#include "server/Content.h"
 #include "server/ReferenceServer.h"
 #include "tests/scenes/GameSceneFixture.h"
 
@@ -110,6 +111,62 @@ TEST_F(GameSceneServerTest, PlaysAWholeLiteSentenceFromTheFirstEventToTheEndPage
   EXPECT_TRUE(Reachable(ControlName::NEW_LIFE));
   EXPECT_EQ(log->Count(LogLevel::Error), 0u)
       << (log->Texts(LogLevel::Error).empty() ? "" : log->Texts(LogLevel::Error)[0]);
+}
+
+// The story server is told the character's items by the body of each request, the cached state: an
+// item bought and then thrown away in the windows must be gone from the state the next turn brings.
+TEST_F(GameSceneServerTest, AnItemBoughtAndThrownAwayStaysGoneAfterTheNextTurn) {
+  ASSERT_EQ(started, "");
+  ASSERT_TRUE(Call(&Requests::CreatePlayer));
+  bool reset = false;
+  Requests::ResetPlayer("lite", [&reset] { reset = true; });
+  ASSERT_TRUE(WaitFor([&reset] { return reset; }, 60));
+  BuildGameScene();
+  // The first event, answered the way the headless player answers, up to the status panel.
+  std::mt19937 random(3);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (Reachable(ControlName::FORWARD)) return true;
+        const auto controls = EventSystem::VisibleControls();
+        const ControlChoice::Picks choice = ControlChoice::Preferred(controls);
+        if (!choice.empty()) EventSystem::Tap(choice[random() % choice.size()]->rect.center());
+        RunFor(0.3);
+        return false;
+      },
+      600));
+  ASSERT_TRUE(DataManager::state().shop && !DataManager::state().shop->empty()) << "the server stocks the shop";
+  const Item offered = DataManager::state().shop->front();
+  const auto held = [id = offered.id] {
+    const List<Item>& items = DataManager::state().inventory;
+    return items ? std::count_if(items->begin(), items->end(), [id](const Item& item) { return item.id == id; }) : 0;
+  };
+  const auto before = held();
+  DataManager::Money(DataManager::Money() + offered.priceInStore);
+
+  ASSERT_TRUE(Press(ControlName::SHOP_OPEN));
+  ASSERT_TRUE(Press(ControlName::SHOP_SLOTS[0]));
+  ASSERT_TRUE(Press(ControlName::BUY));
+  ASSERT_EQ(held(), before + 1);
+  ASSERT_TRUE(Press(ControlName::CLOSE_SHOP));
+  ASSERT_TRUE(Press(ControlName::INVENTORY_OPEN));
+  const size_t last = DataManager::state().inventory->size() - 1;
+  ASSERT_LT(last, ControlName::INVENTORY_SLOTS.size());
+  ASSERT_TRUE(Press(ControlName::INVENTORY_SLOTS[last]));
+  ASSERT_TRUE(Press(ControlName::REMOVE_ITEM));
+  ASSERT_EQ(held(), before);
+  ASSERT_TRUE(Press(ControlName::CLOSE_INVENTORY));
+
+  const std::int32_t step = DataManager::state().step;
+  ASSERT_TRUE(Press(ControlName::FORWARD));
+  ASSERT_TRUE(WaitFor([&] { return DataManager::state().step != step || Reachable(ControlName::VARIANTS[0]); }, 60));
+  EXPECT_EQ(held(), before) << "the item thrown away came back with the next turn";
+  EXPECT_EQ(log->Count(LogLevel::Error), 0u);
+}
+
+TEST(ShopWindow, HasASlotForEveryItemTheShippedStoryStocks) {
+  Result<Content> content = Content::Load(std::string(MORVANE_CONTENT_DIR) + "/story");
+  ASSERT_TRUE(content) << content.Error();
+  EXPECT_LE(static_cast<std::size_t>(content.Value().balance.shopSize), ControlName::SHOP_SLOTS.size());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 """Draws the game's pictures into content/: an icon pair per item ("Items/{code}SMALL.png" and
 "Items/{code}LARGE.png"), a background per location plus the two default ones ("Backgrounds/{code}.png"),
 an icon per figure that variants depend on ("Icons/{figure}.png"), and the game scene's own icons
-("Icons/{name}.png": the counters, the result rows and the sub-window cards).
+("Icons/{name}.png": the counters, the result rows, the sub-window cards and the item slots' frames).
 
 The item, location and figure names are read from the reference server's story content (content/story),
 so running it again after the story grows draws the new ones. Standard library only: the pictures are
@@ -1016,8 +1016,44 @@ def card_picture(name):
     return c
 
 
+# The frames of the shop and inventory slots and of the single-item view: steel for what a prisoner may
+# hold, rust red with hazard stripes along the foot for contraband.
+FRAMES = {
+    "frame_legal": (240, 260, False),
+    "frame_illegal": (240, 260, True),
+    "frame_legal_big": (256, 344, False),
+    "frame_illegal_big": (256, 344, True),
+}
+
+
+def frame_picture(name):
+    w, h, illegal = FRAMES[name]
+    base = (120, 44, 40) if illegal else (58, 64, 76)
+    edge = (214, 84, 60) if illegal else STEEL_LIGHT
+    c = Canvas(w, h)
+    c.round_rect(2, 2, w - 2, h - 2, 20, darker(edge, 0.25))
+    c.round_rect(6, 6, w - 6, h - 6, 17, edge)
+    c.round_rect(12, 12, w - 12, h - 12, 13, vgrad(lighter(base, 0.18), darker(base, 0.35), 12, h - 12))
+    c.glow(w * 0.3, h * 0.2, w * 0.7, WHITE, 0.12)
+    if illegal:
+        band = 22
+        for i in range(-2, w // 18 + 2):
+            x0 = 12 + i * 36
+            c.polygon([(x0, h - 12), (x0 + 18, h - 12), (x0 + 18 + band, h - 12 - band), (x0 + band, h - 12 - band)],
+                      (236, 196, 60), 0.85)
+        c.rect(0, h - 12 - band - 3, w, h - 12 - band, darker(edge, 0.3))
+        c.round_rect(2, h - 12, w - 2, h - 2, 6, darker(edge, 0.25))
+        c.round_rect(6, h - 12, w - 6, h - 6, 4, edge)
+    else:
+        for x, y in ((20, 20), (w - 20, 20), (20, h - 20), (w - 20, h - 20)):
+            c.ellipse(x, y, 4, 4, STEEL_LIGHT, 0.8)
+    c.grain(4, sum(map(ord, name)))
+    return c
+
+
 def scene_icons():
-    return [(name, badge_picture(name)) for name in BADGES] + [(name, card_picture(name)) for name in CARDS]
+    return ([(name, badge_picture(name)) for name in BADGES] + [(name, card_picture(name)) for name in CARDS] +
+            [(name, frame_picture(name)) for name in FRAMES])
 
 
 # ---------------------------------------------------------------- story content
