@@ -24,6 +24,17 @@ inline constexpr const char* SETTINGS = "Settings";
 inline constexpr const char* CLOSE_SETTINGS = "CloseSettings";
 inline constexpr const char* LANGUAGE_PREV = "LanguagePrev";
 inline constexpr const char* LANGUAGE_NEXT = "LanguageNext";
+// The settings window.
+inline constexpr const char* SOUND_SWITCH = "SoundSwitch";
+inline constexpr const char* MUSIC_SWITCH = "MusicSwitch";
+inline constexpr const char* SKIP_TYPING_SWITCH = "SkipTypingSwitch";
+inline constexpr const char* TEXT_SPEED = "TextSpeed";
+inline constexpr const char* RATE_APP = "RateApp";
+inline constexpr const char* RESET_PROGRESS = "ResetProgress";
+// The menu's one-time pages: the rating page's stars, first star first, and the pages' close controls.
+inline constexpr std::array<const char*, 5> RATE_STARS = {"Star1", "Star2", "Star3", "Star4", "Star5"};
+inline constexpr const char* CLOSE_RATE_PAGE = "CloseRatePage";
+inline constexpr const char* CLOSE_ENDLESS_PAGE = "CloseEndlessPage";
 
 // The game scene.
 inline constexpr const char* FORWARD = "Forward";

@@ -1,6 +1,6 @@
 // Scene 1: the menu. The strip of four tabs (three crime categories and the endless mode) with the
-// spotlight, the start button and the new character's card, the settings with sound, music and
-// language, and the road into the game scene.
+// spotlight, the start button and the new character's card, the settings window, the one-time rating
+// and endless pages, and the road into the game scene.
 #include "scenes/MenuScene.h"
 
 #include <algorithm>
@@ -15,13 +15,13 @@
 #include "platform/graphics/Texture.h"
 #include "platform/services/Services.h"
 #include "platform/ui/EventTrigger.h"
-#include "platform/ui/Toggle.h"
 #include "presentation/SoundController.h"
 #include "scenes/ControlNames.h"
 #include "scenes/GameWidgets.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
-#include "startup/LanguageSelect.h"
+#include "scenes/menu/InfoPagesBuilder.h"
+#include "scenes/menu/SettingsWindowBuilder.h"
 #include "startup/LocalizationText.h"
 #include "startup/SceneLoader.h"
 #include "turn/Profile.h"
@@ -103,26 +103,6 @@ struct CharacterLayout {
 };
 constexpr CharacterLayout kCharacter{};
 
-// The settings box: its title, the sound and music switches, the language row, the close control;
-// the control that opens it in the menu's corner.
-struct SettingsLayout {
-  Place box = Place::At(0, 0, 900, 900);
-  LabelShape title{Place::Top(-40, 820, 90), {58, TextAnchor::MiddleCenter, Palette::accent}};
-  float soundY = -190;
-  float musicY = -310;
-  Vector2 switchRow{760, 100};
-  LabelShape switchLabel{Place::Left(0, 0, 520, 100), {42, TextAnchor::MiddleLeft}};
-  Place switchBox = Place::Right(0, 0, 100, 80);
-  float checkMargin = 14;
-  Place language = Place::Top(-460, 760, 110);
-  LabelShape languageName{Place::At(0, 0, 420, 100), {44}};
-  ButtonShape languagePrev{Place::Left(0, 0, 120, 100), {Palette::panelLight, Palette::text, 52}};
-  ButtonShape languageNext{Place::Right(0, 0, 120, 100), {Palette::panelLight, Palette::text, 52}};
-  ButtonShape close{Place::Bottom(50, 420, 120)};
-  ButtonShape open{Place::BottomRight(-40, 40, 300, 110), {Palette::panelLight, Palette::text, 36}};
-};
-constexpr SettingsLayout kSettings{};
-
 struct SoundTable {
   const char* theme = "menu_theme";
 };
@@ -143,26 +123,6 @@ std::shared_ptr<Sprite> TabPicture(const char* path, Vector2 tab) {
 
 Text* LocalizedLabel(GameObject* parent, std::string name, std::string key, const LabelShape& shape) {
   return LocalLabel(parent, std::move(name), std::move(key), shape)->GetComponent<Text>();
-}
-
-// A switch stored in a preference (1 on, 0 off; missing is on).
-Toggle* PreferenceToggle(GameObject* parent, std::string name, std::string key, const std::string& preference, float y,
-                         std::function<void(bool)> changed) {
-  const SettingsLayout& layout = kSettings;
-  GameObject* row = Node(parent, std::move(name), Place::Top(y, layout.switchRow.x, layout.switchRow.y));
-  LocalizedLabel(row, "Label", std::move(key), layout.switchLabel);
-  GameObject* box = Node(row, "Box", layout.switchBox);
-  box->AddComponent<Image>()->color = Palette::panelLight;
-  Image* check = Fill(box, "Check", layout.checkMargin)->AddComponent<Image>();
-  check->color = Palette::accent;
-  auto* toggle = box->AddComponent<Toggle>();
-  toggle->graphic = check;
-  toggle->SetIsOnWithoutNotify(Services::Prefs().GetInt(preference, 1) != 0);
-  toggle->onValueChanged.Add([preference, changed = std::move(changed)](bool on) {
-    Services::Prefs().SetInt(preference, on ? 1 : 0);
-    if (changed) changed(on);
-  });
-  return toggle;
 }
 
 SoundController* BuildSound(GameObject* canvas) {
@@ -307,37 +267,6 @@ CharacterParts BuildCharacter(GameObject* canvas) {
   return parts;
 }
 
-void BuildSettings(GameObject* canvas, SoundController* sound) {
-  const SettingsLayout& layout = kSettings;
-  GameObject* panel = Fill(canvas, "SettingsPanel");
-  panel->AddComponent<Image>()->color = Palette::shade;
-  Image* box = Panel(panel, "Box", layout.box);
-  LocalizedLabel(box->gameObject(), "Title", "settings", layout.title);
-  PreferenceToggle(box->gameObject(), "SoundSwitch", "sound", "sound", layout.soundY, {});
-  PreferenceToggle(box->gameObject(), "MusicSwitch", "music", "music", layout.musicY,
-                   [sound](bool on) { sound->FadeMusic(on); });
-
-  GameObject* language = Node(box->gameObject(), "Language", layout.language);
-  auto* select = language->AddComponent<LanguageSelect>();
-  select->languages = {"ru", "en"};
-  select->lang = Label(language, "Name", "", layout.languageName);
-  auto prev = MakeButton(language, ControlName::LANGUAGE_PREV, "<", layout.languagePrev);
-  auto next = MakeButton(language, ControlName::LANGUAGE_NEXT, ">", layout.languageNext);
-  OnClick(prev.button, [select] { select->Prev(); });
-  OnClick(next.button, [select] { select->Next(); });
-  GameObject* block = Fill(language, "InputBlock");
-  block->AddComponent<Image>()->color = Palette::shade;
-  block->SetActive(false);
-  select->inputBlock = block;
-
-  auto close = LocalButton(box->gameObject(), ControlName::CLOSE_SETTINGS, "close", layout.close);
-  OnClick(close.button, [panel] { panel->SetActive(false); });
-  panel->SetActive(false);
-
-  auto open = LocalButton(canvas, ControlName::SETTINGS, "settings", layout.open);
-  OnClick(open.button, [panel] { panel->SetActive(true); });
-}
-
 }  // namespace
 
 void BuildMenuScene() {
@@ -375,6 +304,8 @@ void BuildMenuScene() {
   OnClick(info.start, [select] { select->SetMode(); });
   OnClick(info.info, [select] { select->ShowDescription(); });
 
-  BuildSettings(safe, sound);
+  menuscene::BuildSettingsWindow(safe, sound);
+  // Last, so the one-time pages cover the whole menu.
+  menuscene::BuildInfoPages(safe);
   canvas->SetActive(true);
 }

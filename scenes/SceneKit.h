@@ -85,6 +85,12 @@ struct Place {
     shifted.position.y += dy;
     return shifted;
   }
+  // The same place moved by `dx` (further right when positive).
+  constexpr Place ShiftedX(float dx) const {
+    Place shifted = *this;
+    shifted.position.x += dx;
+    return shifted;
+  }
 };
 
 // How a label looks: the size of its letters, where its lines sit, its colour.

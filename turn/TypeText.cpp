@@ -4,6 +4,7 @@
 
 #include "ostrel/ChildContentFitter.h"
 #include "platform/engine/Engine.h"
+#include "presentation/TextSpeed.h"
 #include "presentation/TypingSkip.h"
 
 std::size_t Utf8CharLength(std::string_view text, std::size_t at) {
@@ -42,6 +43,8 @@ Routine TypeText(Ref<::Text> widget, std::string content, float symbolsPerSecond
   widget->text.clear();
   widget->color = color;
   if (content.empty()) co_return;
+  // The player's text speed, when set, stands for the window's own.
+  symbolsPerSecond = TextSpeed::Of(symbolsPerSecond);
   // A speed of 0 or less would never finish: show the text at once.
   if (!(symbolsPerSecond > 0)) {
     widget->text = content;

@@ -9,7 +9,8 @@
 #include "platform/engine/Routine.h"
 #include "platform/ui/Text.h"
 
-// Empties `widget`, gives it `color` and types `content` into it at `symbolsPerSecond`. When a frame
+// Empties `widget`, gives it `color` and types `content` into it at `symbolsPerSecond` (or at the
+// player's text speed when one is set; 0 shows it whole). When a frame
 // lasts less than one character's period, one character comes per period; with slower frames, n - 1
 // characters (at least one) come every n periods, n being the first whole number of periods not
 // shorter than the frame as it was when typing began. Characters are whole UTF-8 code points.

@@ -26,7 +26,8 @@ const std::array<Names, 6>& Groups() {
       {NEW_LIFE, ENDLESS_NEW_LIFE},
       {START_GAME, PLAY_GAME},
       {CONSEQUENCES_CONTINUE, RESULTS_CONTINUE, NEW_YEAR_CONTINUE, PRIZE, CLOSE_FILE, CLOSE_QUESTS, CLOSE_IAP,
-       CLOSE_DESCRIPTION, CLOSE_SETTINGS, GAME_SERVICE_CLOSE, CLOSE_ITEM, CLOSE_SHOP, CLOSE_INVENTORY},
+       CLOSE_DESCRIPTION, CLOSE_SETTINGS, GAME_SERVICE_CLOSE, CLOSE_ITEM, CLOSE_SHOP, CLOSE_INVENTORY, CLOSE_RATE_PAGE,
+       CLOSE_ENDLESS_PAGE},
       Answers(),
       {FORWARD},
       {DIALOG_BUTTON_A, DIALOG_BUTTON_B},
@@ -36,7 +37,13 @@ const std::array<Names, 6>& Groups() {
 
 const Names& AvoidedNames() {
   using namespace ControlName;
-  static const Names names = {SETTINGS, LANGUAGE_PREV, LANGUAGE_NEXT, ACHIEVEMENTS_OPEN, LEADERBOARD_OPEN};
+  // The store page and the reset leave the game; the bot plays on instead.
+  static const Names names = [] {
+    Names avoided = {SETTINGS,         LANGUAGE_PREV, LANGUAGE_NEXT, ACHIEVEMENTS_OPEN,
+                     LEADERBOARD_OPEN, RATE_APP,      RESET_PROGRESS};
+    avoided.insert(avoided.end(), RATE_STARS.begin(), RATE_STARS.end());
+    return avoided;
+  }();
   return names;
 }
 

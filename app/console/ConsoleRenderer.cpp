@@ -149,7 +149,7 @@ ConsoleRenderer::Result ConsoleRenderer::HandleLine(std::string_view rawLine) {
 
   const std::string_view line = Trim(rawLine);
   if (line.empty()) {
-    TypingSkip::Request();
+    TypingSkip::RequestByPlayer();
     return {Outcome::Skip, {}};
   }
   if (line == "q" || line == "quit" || line == "exit") return {Outcome::Quit, {}};

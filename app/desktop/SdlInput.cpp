@@ -43,6 +43,8 @@ bool SdlInput::Handle(const SDL_Event& event) {
       if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return false;
       const Vector2 pixel = ToPixel(event.button.x, event.button.y);
       if (event.type == SDL_MOUSEBUTTONDOWN) {
+        // A tap shows a text being typed whole, as Enter does.
+        TypingSkip::RequestByPlayer();
         EventSystem::PointerDownAtPixel(pixel, 0);
       } else {
         EventSystem::PointerUpAtPixel(pixel, 0);
@@ -70,6 +72,7 @@ bool SdlInput::Handle(const SDL_Event& event) {
       const Vector2 pixel{event.tfinger.x * static_cast<float>(Screen::width()),
                           (1 - event.tfinger.y) * static_cast<float>(Screen::height())};
       if (event.type == SDL_FINGERDOWN) {
+        TypingSkip::RequestByPlayer();
         EventSystem::PointerDownAtPixel(pixel, pointer);
       } else if (event.type == SDL_FINGERMOTION) {
         EventSystem::PointerMoveAtPixel(pixel, pointer);
@@ -97,7 +100,8 @@ void SdlInput::HandleKey(const SDL_KeyboardEvent& key) {
     return;
   }
   if (!EventSystem::focused()) {
-    if (!key.repeat && (code == SDLK_RETURN || code == SDLK_KP_ENTER || code == SDLK_SPACE)) TypingSkip::Request();
+    if (!key.repeat && (code == SDLK_RETURN || code == SDLK_KP_ENTER || code == SDLK_SPACE))
+      TypingSkip::RequestByPlayer();
     return;
   }
   const bool control = (key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;

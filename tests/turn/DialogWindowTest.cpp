@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/AnimatorStates.h"
+#include "presentation/TextSpeed.h"
 #include "presentation/TypingSkip.h"
 #include "tests/turn/TurnFixture.h"
 #include "turn/DialogInvoke.h"
@@ -273,6 +274,19 @@ TEST_F(TypeTextTest, TypesWholeUtf8CharactersAndFinishesAtOnceWithoutASpeed) {
   host->StartCoroutine(TypeText(widget, "all at once", 0, Color::black()));
   EXPECT_EQ(widget->text, "all at once");
   EXPECT_EQ(Utf8CharLength("\xD0", 0), 1u) << "a cut-off character counts as one byte";
+}
+
+TEST_F(TypeTextTest, ThePlayersTextSpeedStandsForTheWindowsOwn) {
+  ScopedServices services;
+  const std::string content = "abcdefghijklmnopqrstuvwxyz";
+  services.prefs().SetInt(TextSpeed::PREF_KEY, 0);
+  host->StartCoroutine(TypeText(widget, content, 50, Color::black()));
+  EXPECT_EQ(widget->text, content) << "instant";
+
+  // 100 a second at 100 frames a second: one character a frame, where the window alone types one in two.
+  services.prefs().SetInt(TextSpeed::PREF_KEY, 100);
+  const std::vector<Step> steps = Type(content, 50, 0.01);
+  EXPECT_EQ(steps.size(), content.size());
 }
 
 TEST_F(DialogWindowTest, TheWindowTypesAgainstTheFrameTimeWhenTypingStarts) {
