@@ -36,6 +36,26 @@ std::string Failure(const HttpResponse& response) {
   return Log::Redact(text);
 }
 
+// Sends a request to the database with the user's ID token, refreshed first when it is about to expire;
+// a 401 gets one fresh token and one more try, the same request again.
+void SendWithToken(const std::shared_ptr<ICloudAuth>& auth, HttpRequest request, HttpCallback done) {
+  auto attempt = [](HttpRequest request, const std::optional<std::string>& token, HttpCallback then) {
+    if (token) request.url += "?auth=" + Escape(*token, false);
+    Services::Http().Send(std::move(request), std::move(then));
+  };
+  if (!auth) return attempt(std::move(request), std::nullopt, std::move(done));
+  auth->GetIdToken(false, [auth, request, done, attempt](const std::optional<std::string>& token, const std::string&) {
+    attempt(request, token, [auth, request, done, attempt](const HttpResponse& response) {
+      if (response.status != 401) return done(response);
+      auth->GetIdToken(true,
+                       [request, done, response, attempt](const std::optional<std::string>& fresh, const std::string&) {
+                         if (!fresh) return done(response);
+                         attempt(request, fresh, done);
+                       });
+    });
+  });
+}
+
 }  // namespace
 
 FireDatabase::FireDatabase() {
@@ -53,11 +73,7 @@ std::optional<std::string> FireDatabase::NodeUrl(const std::string& node) const 
     if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
     start = end + 1;
   }
-  std::string url = fb->url + "/" + Escape(node, true) + ".json";
-  if (fb->auth) {
-    if (const auto user = fb->auth->CurrentUser()) url += "?auth=" + Escape(user->idToken, false);
-  }
-  return url;
+  return fb->url + "/" + Escape(node, true) + ".json";
 }
 
 Task<> FireDatabase::PostJson(const std::string& endnode, const std::string& json) {
@@ -66,7 +82,7 @@ Task<> FireDatabase::PostJson(const std::string& endnode, const std::string& jso
   if (!url) return Task<>::FromError("not a database node: \"" + endnode + "\"");
   Task<> result;
   HttpRequest request{HttpMethod::Put, *url, {{"Content-Type", "application/json"}}, json, kRequestTimeout};
-  Services::Http().Send(std::move(request), [result, endnode](const HttpResponse& response) {
+  SendWithToken(fb->auth, std::move(request), [result, endnode](const HttpResponse& response) {
     if (!response.Ok()) return result.SetError(Failure(response));
     Log::Info("Posted data on " + endnode);
     result.SetResult({});
@@ -85,7 +101,7 @@ Task<std::optional<std::string>> FireDatabase::Read(const std::string& node) {
   if (!url) return Answer::FromError("not a database node: \"" + node + "\"");
   Answer result;
   HttpRequest request{HttpMethod::Get, *url, {}, {}, kRequestTimeout};
-  Services::Http().Send(std::move(request), [result](const HttpResponse& response) {
+  SendWithToken(fb->auth, std::move(request), [result](const HttpResponse& response) {
     if (!response.Ok()) return result.SetError(Failure(response));
     // An empty node reads as JSON null.
     std::string_view body = response.body;

@@ -1,6 +1,7 @@
 // Save nodes in the cloud's realtime database, over its REST protocol: the node N is the address
 // "{database address}/N.json"; a write PUTs the node's JSON, a read GETs it (the body "null" when the node
-// is empty). The signed-in user's ID token goes with every request. Answers arrive on the main thread.
+// is empty). The signed-in user's ID token goes with every request, renewed before it expires and once more
+// when the database refuses it. Answers arrive on the main thread.
 #pragma once
 
 #include <chrono>
@@ -36,7 +37,7 @@ class FireDatabase final : public IDatabase {
   Task<std::optional<std::string>> GetJson(const std::string& endNode) override;
 
  private:
-  // The node's address with the user's ID token, or null for a node path that is not one.
+  // The node's address (the ID token is added as each request goes), or null for a node path that is not one.
   std::optional<std::string> NodeUrl(const std::string& node) const;
   // GETs the node: null when it holds nothing.
   Task<std::optional<std::string>> Read(const std::string& node);

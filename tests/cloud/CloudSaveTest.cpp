@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -11,7 +12,10 @@
 #include "ostrel/MainThreadInvoker.h"
 #include "platform/engine/GameObject.h"
 #include "platform/http/CurlHttp.h"
+#include "platform/services/DiskFiles.h"
+#include "platform/services/FixedPaths.h"
 #include "save/CloudAuth.h"
+#include "save/CloudSaveSender.h"
 #include "save/DatabaseHandler.h"
 #include "save/FireDatabase.h"
 #include "save/FirebaseAuthenticator.h"
@@ -29,10 +33,11 @@ using nlohmann::json;
 // The stand-ins on their own loopback server, in a fresh store folder.
 class CloudServer {
  public:
-  explicit CloudServer(bool developmentMode = false)
+  // `idTokenLifetime` in seconds; the store's clock runs `clockAhead` seconds ahead of the system's.
+  explicit CloudServer(bool developmentMode = false, std::int64_t idTokenLifetime = 3600)
       : path_(std::filesystem::temp_directory_path() /
               ("morvane-cloud-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))),
-        store_(OpenStore(path_)) {
+        store_(OpenStore(path_, idTokenLifetime, clockAhead_)) {
     server_.set_tcp_nodelay(true);
     // Idle keep-alive connections of the game's client each hold a worker; enough for every client here.
     server_.new_task_queue = [] { return new httplib::ThreadPool(16); };
@@ -51,6 +56,7 @@ class CloudServer {
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   httplib::Client Client() const { return httplib::Client("127.0.0.1", port_); }
   CloudStore& store() { return *store_; }
+  void AdvanceClock(std::int64_t seconds) { *clockAhead_ += seconds; }
 
   // What the game service gives a device: its server auth code.
   std::string DeviceCode(const std::string& device) {
@@ -60,16 +66,23 @@ class CloudServer {
   }
 
  private:
-  static std::unique_ptr<Storage> OpenStore(const std::filesystem::path& folder) {
+  static std::unique_ptr<Storage> OpenStore(const std::filesystem::path& folder, std::int64_t idTokenLifetime,
+                                            std::shared_ptr<std::atomic<std::int64_t>> ahead) {
     std::filesystem::create_directories(folder);
     StorageOptions options;
     options.dataDir = folder.string();
+    options.idTokenLifetime = std::chrono::seconds(idTokenLifetime);
+    options.clock = [ahead] {
+      const auto now = std::chrono::system_clock::now().time_since_epoch();
+      return std::chrono::duration_cast<std::chrono::seconds>(now).count() + ahead->load();
+    };
     auto store = Storage::Open(options);
     if (!store) throw std::runtime_error(store.Error());
     return std::move(store).Value();
   }
 
   static inline int counter_ = 0;
+  std::shared_ptr<std::atomic<std::int64_t>> clockAhead_ = std::make_shared<std::atomic<std::int64_t>>(0);
   std::filesystem::path path_;
   std::unique_ptr<Storage> store_;
   httplib::Server server_;
@@ -84,7 +97,7 @@ class CloudSave : public EngineFixture {
   ScopedServices services;
   std::vector<std::string> events;
 
-  CloudSave() {
+  explicit CloudSave(std::int64_t idTokenLifetime = 3600) : server(false, idTokenLifetime) {
     Services::InstallHttp(std::make_shared<CurlHttp>());
     services.settings().Set("cloud.database_url", server.Url() + "/cloud/db");
     services.settings().Set("cloud.auth_url", server.Url() + "/cloud/auth");
@@ -217,6 +230,88 @@ TEST_F(CloudSave, AFailedSignInStillCallsBack) {
   EXPECT_TRUE(DatabaseHandler::userId().empty());
   EXPECT_TRUE(log->Contains(LogLevel::Info, "Authentication to firebase faulted"));
   EXPECT_TRUE(log->Contains(LogLevel::Error, "INVALID_SERVER_AUTH_CODE"));
+}
+
+// ID tokens that live a second, as the stand-in's setting allows, so tests see them expire.
+class ShortSignIns : public CloudSave {
+ protected:
+  ShortSignIns() : CloudSave(1) {}
+
+  // Saves the sample with `money` and lets the write end; the money the node holds then (-1: none).
+  int SaveAndRead(std::int32_t money) {
+    SaveManager::data()->state->money = money;
+    SaveManager::Save(true);
+    EXPECT_TRUE(engine.RunUntil([] { return !CloudSaveSender::Busy(); }, 30));
+    const auto stored = server.store().ReadNode("Saves/" + static_cast<std::string>(DatabaseHandler::userId()));
+    if (!stored) return -1;
+    const auto save = SaveText::Decode(json::parse(*stored)["data"].get<std::string>());
+    return save && save->state ? save->state->money : -1;
+  }
+  // The client renews a token a quarter of its life before it ends; the server has seen it expire.
+  void PastTheTokensLife() {
+    server.AdvanceClock(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  }
+};
+
+TEST_F(ShortSignIns, AWriteAfterTheIdTokenExpiredStillLands) {
+  SignIn("device-short-001");
+  SaveManager::data() = Sample(1);
+  EXPECT_EQ(SaveAndRead(10), 10);
+  PastTheTokensLife();
+  EXPECT_EQ(SaveAndRead(20), 20) << "the ID token is renewed with the refresh token";
+  EXPECT_FALSE(CloudSaveSender::Behind());
+  const auto sent = [&](const char* path) {
+    int count = 0;
+    for (const auto& line : log->Lines()) count += line.text.find(path) != std::string::npos;
+    return count;
+  };
+  EXPECT_EQ(sent("cloud database answered 401"), 0) << "renewed before it expired, not after a refusal";
+  for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find("refresh_token="), std::string::npos) << line.text;
+}
+
+TEST_F(ShortSignIns, ARestartStaysSignedInWithTheRememberedRefreshToken) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("morvane-session-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  Services::InstallFiles(std::make_shared<DiskFiles>());
+  Services::InstallPaths(std::make_shared<FixedPaths>(folder.string(), folder.string()));
+
+  SignIn("device-short-002");
+  const std::string user = DatabaseHandler::userId();
+  const fs::path file = folder / RestCloudAuth::kSessionFile;
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string stored = *Services::Files().ReadAllText(file.string());
+  const std::string refreshToken = json::parse(stored)["refreshToken"].get<std::string>();
+  EXPECT_FALSE(refreshToken.empty());
+
+  // The next run: a fresh sign-in service, nobody signed in yet, the token long expired.
+  CloudAuth::Install(nullptr);
+  DatabaseHandler::userId() = "";
+  GameObject::Create("Database 2")->AddComponent<DatabaseHandler>();
+  PastTheTokensLife();
+  FirebaseAuthenticator remembered;
+  EXPECT_EQ(static_cast<std::string>(DatabaseHandler::userId()), user);
+  SaveManager::data() = Sample(1);
+  EXPECT_EQ(SaveAndRead(30), 30);
+  for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find(refreshToken), std::string::npos) << line.text;
+  fs::remove_all(folder);
+}
+
+TEST_F(ShortSignIns, ARevokedSignInKeepsTheSavePendingUntilTheNextSignIn) {
+  SignIn("device-short-003");
+  SaveManager::data() = Sample(1);
+  EXPECT_EQ(SaveAndRead(10), 10);
+  server.store().RevokeSessions(DatabaseHandler::userId());
+  EXPECT_EQ(SaveAndRead(20), 10) << "refused: the node keeps the last save that landed";
+  EXPECT_TRUE(CloudSaveSender::Behind());
+  EXPECT_TRUE(log->Contains(LogLevel::Warning, "the cloud sign-in has ended (INVALID_REFRESH_TOKEN)"));
+
+  SignIn("device-short-003");
+  EXPECT_EQ(SaveAndRead(30), 30);
+  EXPECT_FALSE(CloudSaveSender::Behind());
 }
 
 class CloudRoutesRules : public ::testing::Test {

@@ -116,4 +116,46 @@ TEST_F(CloudSaveSenderTest, AStartWithNothingPendingSendsNothing) {
   EXPECT_FALSE(CloudSaveSender::Behind());
 }
 
+// A sign-in whose held token the database refuses before its time: a fresh one is asked for once.
+class RefusedTokenAuth : public ICloudAuth {
+ public:
+  std::optional<CloudUser> CurrentUser() const override { return CloudUser{"u1", token}; }
+  void SignInWithServerAuthCode(std::string, std::function<void(const SignInOutcome&)>) override {}
+  void GetIdToken(bool forceRefresh, TokenCallback done) override {
+    if (forceRefresh) {
+      ++refreshes;
+      if (renews) token = "fresh";
+    }
+    if (!renews && forceRefresh) return done(std::nullopt, "refused");
+    done(token, {});
+  }
+  std::string token = "stale";
+  bool renews = true;
+  int refreshes = 0;
+};
+
+TEST_F(CloudSaveSenderTest, ARefusedTokenIsRenewedOnceAndTheWriteSentOnceMore) {
+  for (const bool renews : {true, false}) {
+    SCOPED_TRACE(renews ? "renewed" : "not renewed");
+    nodes.clear();
+    auto refused = std::make_shared<RefusedTokenAuth>();
+    refused->renews = renews;
+    DatabaseHandler::Database(std::make_shared<FireDatabase>(CloudDatabase{kDatabaseUrl, refused}));
+    int puts = 0;
+    services.http().SetHandler([&](const HttpRequest& request) {
+      ++puts;
+      if (request.url.find("auth=fresh") == std::string::npos) return FakeHttp::Answer(401, "{\"error\":\"expired\"}");
+      nodes["Saves/u1"] = request.body;
+      return FakeHttp::Answer(200, request.body);
+    });
+    SaveManager::data() = SampleSave(0, 0, "alive", 55);
+    SaveManager::Save(true);
+    Frames(3);
+    EXPECT_EQ(refused->refreshes, 1);
+    EXPECT_EQ(puts, renews ? 2 : 1);
+    EXPECT_EQ(NodeMoney(), renews ? 55 : -1);
+    EXPECT_EQ(CloudSaveSender::Behind(), !renews);
+  }
+}
+
 }  // namespace
