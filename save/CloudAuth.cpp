@@ -62,7 +62,7 @@ struct RestCloudAuth::Shared {
   std::optional<CloudUser> user;
   std::string refreshToken;
   std::chrono::steady_clock::time_point expiresAt{};
-  std::chrono::seconds lifetime{0};
+  std::chrono::milliseconds lifetime{0};
   bool refreshing = false;
   std::vector<TokenCallback> waiting;  // for the refresh in flight
 
@@ -97,7 +97,7 @@ struct RestCloudAuth::Shared {
   // A token good for a while yet: refreshed ahead of its expiry by a quarter of its life, at most a minute.
   bool Fresh() const {
     if (!user || user->idToken.empty()) return false;
-    const auto margin = std::min<std::chrono::seconds>(std::chrono::seconds(60), lifetime / 4);
+    const auto margin = std::min<std::chrono::milliseconds>(std::chrono::seconds(60), lifetime / 4);
     return std::chrono::steady_clock::now() + margin < expiresAt;
   }
 

@@ -47,6 +47,7 @@ void SendWithToken(const std::shared_ptr<ICloudAuth>& auth, HttpRequest request,
   auth->GetIdToken(false, [auth, request, done, attempt](const std::optional<std::string>& token, const std::string&) {
     attempt(request, token, [auth, request, done, attempt](const HttpResponse& response) {
       if (response.status != 401) return done(response);
+      Log::Info("The cloud database refused the ID token; renewing it");
       auth->GetIdToken(true,
                        [request, done, response, attempt](const std::optional<std::string>& fresh, const std::string&) {
                          if (!fresh) return done(response);

@@ -261,12 +261,7 @@ TEST_F(ShortSignIns, AWriteAfterTheIdTokenExpiredStillLands) {
   PastTheTokensLife();
   EXPECT_EQ(SaveAndRead(20), 20) << "the ID token is renewed with the refresh token";
   EXPECT_FALSE(CloudSaveSender::Behind());
-  const auto sent = [&](const char* path) {
-    int count = 0;
-    for (const auto& line : log->Lines()) count += line.text.find(path) != std::string::npos;
-    return count;
-  };
-  EXPECT_EQ(sent("cloud database answered 401"), 0) << "renewed before it expired, not after a refusal";
+  EXPECT_FALSE(log->Contains(LogLevel::Info, "refused the ID token")) << "renewed before it expired, not after";
   for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find("refresh_token="), std::string::npos) << line.text;
 }
 
@@ -307,6 +302,7 @@ TEST_F(ShortSignIns, ARevokedSignInKeepsTheSavePendingUntilTheNextSignIn) {
   server.store().RevokeSessions(DatabaseHandler::userId());
   EXPECT_EQ(SaveAndRead(20), 10) << "refused: the node keeps the last save that landed";
   EXPECT_TRUE(CloudSaveSender::Behind());
+  EXPECT_TRUE(log->Contains(LogLevel::Info, "refused the ID token")) << "a refusal gets one renewal";
   EXPECT_TRUE(log->Contains(LogLevel::Warning, "the cloud sign-in has ended (INVALID_REFRESH_TOKEN)"));
 
   SignIn("device-short-003");
