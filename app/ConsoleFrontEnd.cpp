@@ -1,7 +1,9 @@
 // Console: the widget tree as text in a terminal; the player types commands on standard input.
 // Frames run on the engine's clock; the loop sleeps on the input between frames, never spins. A screen
 // is printed once it has stopped changing for a moment, so a text being typed out is shown whole.
+#include <fmt/format.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,10 @@
 #include "app/FrontEnd.h"
 #include "app/console/ConsoleRenderer.h"
 #include "platform/engine/Engine.h"
+#include "startup/LocalizationManager.h"
+#include "story/state/DataManager.h"
+#include "turn/GameManager.h"
+#include "turn/VariableTranslator.h"
 
 namespace {
 
@@ -33,12 +39,44 @@ constexpr double kSkipMaxRealSeconds = 3;
 // Once the input has ended, the last answer is shown before quitting, waiting at most this long.
 constexpr double kClosingSeconds = 2;
 
+// The terminal's width: the terminal's own, else $COLUMNS, else the usual 80.
+size_t TerminalColumns(int fd) {
+  winsize size{};
+  if (isatty(fd) && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (const char* columns = std::getenv("COLUMNS")) {
+    const long value = std::strtol(columns, nullptr, 10);
+    if (value > 0 && value < 1000) return static_cast<size_t>(value);
+  }
+  return ConsoleRenderer::kDefaultWidth;
+}
+
+// The rule over each screen; during a sentence it carries where the character stands.
+std::string StatusRule(size_t width) {
+  std::string status;
+  if (const GameManager* game = GameManager::Ins(); game && game->isActiveAndEnabled()) {
+    // The money and karma counters are on the screen itself.
+    const State& state =
+        DataManager::newState().step > DataManager::state().step ? DataManager::newState() : DataManager::state();
+    const std::int32_t left = DataManager::IsEndless() ? state.termCounter : state.term - state.termCounter;
+    status = fmt::format(" {}: {} · {}: {} ", LocalizationManager::Localize("rank"),
+                         VariableTranslator::Rank2String(state.rank), LocalizationManager::Localize("character_term"),
+                         VariableTranslator::Term2String(left));
+  }
+  size_t columns = 0;
+  for (unsigned char c : status) columns += (c & 0xC0) != 0x80;
+  if (columns + 4 > width) return "── " + ConsoleRenderer::Wrap(status, width) + "\n" + std::string();
+  std::string rule = "──" + status;
+  for (size_t i = columns + 2; i < width; ++i) rule += "─";
+  return rule;
+}
+
 class ConsoleFrontEnd final : public IFrontEnd {
  public:
   ConsoleFrontEnd(const RunOptions& options, int input, std::ostream& output)
       : options_(options), input_(input), out_(output) {}
 
   int Run(Engine& engine) override {
+    renderer_.SetWidth(TerminalColumns(STDOUT_FILENO));
     out_ << "Morvane " << MORVANE_VERSION << " (console). Type ? and Enter for help, q to quit.\n" << std::flush;
     const int frameMs = engine.clock().IsVirtual() ? 0 : static_cast<int>(engine.clock().FrameTime() * 1000.0);
     std::string pending;
@@ -95,6 +133,9 @@ class ConsoleFrontEnd final : public IFrontEnd {
       case ConsoleRenderer::Outcome::Skip:
         FastForward(engine);
         break;
+      case ConsoleRenderer::Outcome::History:
+        out_ << '\n' << HistoryText() << '\n' << std::flush;
+        break;
       default:
         break;
     }
@@ -142,8 +183,10 @@ class ConsoleFrontEnd final : public IFrontEnd {
     printedAt_ = now;
     printed_ = renderer_.Render();
     answered_ = true;
-    out_ << "\n----------------------------------------\n" << printed_ << "> " << std::flush;
+    out_ << '\n' << StatusRule(renderer_.width()) << '\n' << printed_ << "> " << std::flush;
   }
+
+  std::string HistoryText() const { return "Nothing has happened yet in this sentence."; }
 
   RunOptions options_;
   int input_;

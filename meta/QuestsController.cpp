@@ -7,7 +7,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/outside/OutsideServices.h"
+#include "platform/ui/Reading.h"
 #include "startup/LocalizationManager.h"
+#include "startup/LocalizationReading.h"
 #include "story/state/DataManager.h"
 
 void QuestsController::OnEnable() { SetUp(); }
@@ -33,6 +35,10 @@ void QuestsController::SetUp() {
     if (!ui) continue;
     ui->SetUp(LocalizationManager::Localize(quest.nameCode.value_or("")), quest.prize,
               quest.prizeType == "karma" ? karma : money, quest.isComplited);
+    if (ui->prize) {
+      Reading::Ensure(ui->prize->gameObject())->format =
+          LocalizationReading::Format(quest.prizeType == "karma" ? "read_karma_change" : "read_money_change");
+    }
     if (quest.isComplited) completed.push_back(ui);
   }
   // A completed row went to the end when it was made, before the rows after it: once more, in quest order,

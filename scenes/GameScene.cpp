@@ -45,13 +45,16 @@ struct CounterShape {
   bool karma;
   const char* picture;
   Color standIn;
+  const char* reading;  // the words around the figure where it is not seen
 };
 struct CountersLayout {
   Place strip = Place::Top(0, kCanvasWidth, Frame::hudHeight);
-  CounterShape money{"MoneyCounter", Place::TopLeft(40, -24, CounterController::NARROW_BG, 90), false, "money",
-                     Palette::good};
-  CounterShape karma{"KarmaCounter", Place::TopRight(-40, -24, CounterController::NARROW_BG, 90), true, "karma",
-                     Palette::cold};
+  CounterShape money{"MoneyCounter", Place::TopLeft(40, -24, CounterController::NARROW_BG, 90),
+                     false,          "money",
+                     Palette::good,  "read_money"};
+  CounterShape karma{"KarmaCounter", Place::TopRight(-40, -24, CounterController::NARROW_BG, 90),
+                     true,           "karma",
+                     Palette::cold,  "read_karma"};
   Place icon = Place::Left(14, 0, 60, 60);
   LabelShape value{Place::Right(-16, 0, CounterController::NARROW_TEXT, 80), {34, TextAnchor::MiddleRight}};
 };
@@ -99,6 +102,7 @@ void BuildCounter(GameObject* strip, const CounterShape& shape) {
   icon->sprite = IconSprite(shape.picture, shape.standIn);
   NoRaycast(icon);
   counter->counter = Label(bg->gameObject(), "Value", "", layout.value);
+  ReadAs(counter->counter.get(), shape.reading);
   // The controller sizes the text for its digits; a line never breaks inside a number.
   counter->counter->wrap = false;
 }

@@ -9,7 +9,9 @@
 #include "platform/services/Services.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Reading.h"
 #include "platform/ui/RectMask2D.h"
+#include "startup/LocalizationReading.h"
 #include "startup/LocalizationText.h"
 #include "turn/Profile.h"
 #include "turn/ResultItem.h"
@@ -38,8 +40,20 @@ std::vector<Ref<GameObject>> StarRow(GameObject* row, Color color, HorizontalLay
 
 }  // namespace
 
+Reading* ReadAs(Text* text, std::string key) {
+  GameObject* object = text->gameObject();
+  auto* reading = object->GetComponent<Reading>();
+  if (!reading) reading = object->AddComponent<Reading>();
+  auto* localized = object->AddComponent<LocalizationReading>();
+  localized->key = std::move(key);
+  localized->reading = reading;
+  return reading;
+}
+
 StarsSlider* StarBar(GameObject* parent, std::string name, const Place& place, Color color) {
   GameObject* bar = Node(parent, std::move(name), place);
+  // The bar reads as its stars ("★★☆☆☆"), which the slider keeps up to date.
+  bar->AddComponent<Reading>();
   auto* slider = bar->AddComponent<StarsSlider>();
   slider->self = RectTransform::Ensure(bar);
   slider->spacing = Theme::starGap;

@@ -14,6 +14,7 @@
 class CanvasGroup;
 class LocalizationText;
 class Profile;
+class Reading;
 class StarsSlider;
 
 namespace kit {
@@ -31,6 +32,10 @@ LocalizationText* LocalLabel(GameObject* parent, std::string name, std::string k
                              int fontSize = 40, TextAnchor alignment = TextAnchor::MiddleCenter,
                              Color color = Palette::text);
 LocalizationText* LocalLabel(GameObject* parent, std::string name, std::string key, const LabelShape& shape);
+
+// Gives `text` the words that say what its figure counts where it is not seen (the console, the
+// voice): the localization of `key`, in which "{0}" stands for the text ("Money {0}").
+Reading* ReadAs(Text* text, std::string key);
 
 // A button whose label is the localization of `key`.
 LabeledButton LocalButton(GameObject* parent, std::string name, std::string key, const ButtonShape& shape);

@@ -5,10 +5,12 @@
 #include "platform/anim/AnimatorStates.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Reading.h"
 #include "presentation/CalendarParts.h"
 #include "save/SaveManager.h"
 #include "startup/ItemsManager.h"
 #include "startup/LocalizationManager.h"
+#include "startup/LocalizationReading.h"
 #include "startup/LocalizationText.h"
 #include "story/rules/Numbers.h"
 #include "turn/VariableTranslator.h"
@@ -177,7 +179,11 @@ void ResultWindowController::FillRows() {
         const bool shorter = termChange->_operator == "-=";
         row->SetUp(VariableTranslator::Term2String(months), nullptr, shorter ? minusTerm : extraTerm,
                    VariableTranslator::Term2String(*Rules::ReadInt(termChange->value)));
-        if (row->extraText) row->extraText->color = shorter ? minusTermColor : extraTermColor;
+        if (row->extraText) {
+          row->extraText->color = shorter ? minusTermColor : extraTermColor;
+          Reading::Ensure(row->extraText->gameObject())->format =
+              LocalizationReading::Format(shorter ? "read_term_shorter" : "read_term_longer");
+        }
       } else {
         row->SetUp(VariableTranslator::Term2String(months));
       }
@@ -386,7 +392,11 @@ void ResultWindowController::OnRankChanged(std::int32_t rank, std::int32_t delta
 
 void ResultWindowController::OnQuestDone(const Quest& quest) {
   SetCard(QUEST_WINDOW, quest.prizeType == "karma" ? karmaIcon : moneyIcon, Localize(quest.nameCode));
-  if (prizeText) prizeText->text = std::to_string(quest.prize);
+  if (prizeText) {
+    prizeText->text = std::to_string(quest.prize);
+    Reading::Ensure(prizeText->gameObject())->format =
+        LocalizationReading::Format(quest.prizeType == "karma" ? "read_karma_change" : "read_money_change");
+  }
   finishedQuest = quest;
   Activate(QUEST_WINDOW);
 }

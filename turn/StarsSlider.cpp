@@ -1,13 +1,29 @@
 #include "turn/StarsSlider.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Reading.h"
 
 void StarsSlider::Value(float newValue) {
   value = std::clamp(newValue, 0.0f, 1.0f);
   Resize();
 }
 
+std::string StarsSlider::Stars(float value, int places) {
+  places = std::clamp(places, 0, PLACES);
+  // In half stars, as the bar can show half a place filled.
+  const int halves = static_cast<int>(std::lround(std::clamp(value, 0.0f, 1.0f) * static_cast<float>(places) * 2));
+  std::string out;
+  for (int i = 0; i < places; ++i) {
+    const int filled = halves - 2 * i;
+    out += filled >= 2 ? "★" : filled == 1 ? "½" : "☆";
+  }
+  return out;
+}
+
 void StarsSlider::Resize() {
+  if (auto* reading = GetComponent<Reading>()) reading->words = Stars(value, starsCount);
   // The clip uses the width measured last time, as the bar may not have its size before it is laid out.
   if (mask) mask->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, width * value);
   if (self) width = self->rect().width;

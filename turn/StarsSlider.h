@@ -3,6 +3,7 @@
 // for the skills on the character cards.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -29,6 +30,8 @@ class StarsSlider : public Component {
   float Value() const { return value; }
   // Clamped to 0..1; resizes the bar.
   void Value(float newValue);
+  // How the bar reads out of sight, a character a place: "★★½☆☆" for 0.5 of five.
+  static std::string Stars(float value, int places);
 
   void RemapReferences(const ObjectRemap& remap) override;
 

@@ -71,26 +71,108 @@ std::string Describe(const EventSystem::Control& c) {
 }  // namespace
 
 std::string ConsoleRenderer::HelpText() {
-  return "Type a control's number and Enter to press it (a slider takes a value: \"3 40\" for 40%; an input field "
-         "takes its text: \"4 Mama\"). While a field is being typed in, a line is its text. An empty line shows "
-         "typed-out texts whole. q quits.";
+  return "What you can type (then Enter):\n"
+         "  a number    presses that control (it keeps its number while it is shown)\n"
+         "  N VALUE     sets slider N to VALUE percent (\"3 40\"),\n"
+         "              or types VALUE into field N (\"4 Mama\")\n"
+         "  (nothing)   shows a text that is being typed out whole\n"
+         "  h           the story so far\n"
+         "  ?           this help\n"
+         "  q           quits; the game is saved after every answer\n"
+         "While a field is being typed in, a line is its text.";
+}
+
+namespace {
+
+size_t Columns(std::string_view utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// Whether the passage lies on the row that `first` opens (its centre within the first's height).
+bool SameRow(const Rect& first, const Rect& next) {
+  const float centre = next.center().y;
+  return centre >= first.yMin() && centre <= first.yMax();
+}
+
+}  // namespace
+
+std::string ConsoleRenderer::Wrap(std::string_view text, size_t width, size_t indent) {
+  std::string out;
+  const std::string margin(indent, ' ');
+  size_t column = 0;
+  bool lineStart = true;
+  for (size_t at = 0; at <= text.size();) {
+    const size_t next = std::min(text.find_first_of(" \n", at), text.size());
+    const std::string_view word = text.substr(at, next - at);
+    if (!word.empty()) {
+      const size_t length = Columns(word);
+      if (!lineStart && column + 1 + length > width) {
+        out += '\n';
+        out += margin;
+        column = indent;
+        lineStart = true;
+      }
+      if (!lineStart) {
+        out += ' ';
+        ++column;
+      }
+      out += word;
+      column += length;
+      lineStart = false;
+    }
+    if (next < text.size() && text[next] == '\n') {
+      out += '\n';
+      out += margin;
+      column = indent;
+      lineStart = true;
+    }
+    at = next + 1;
+  }
+  return out;
+}
+
+ConsoleRenderer::Numbered* ConsoleRenderer::Entry(size_t number) {
+  if (number == 0 || number > numbered_.size() || numbered_[number - 1].Empty()) return nullptr;
+  return &numbered_[number - 1];
 }
 
 std::string ConsoleRenderer::Compose(bool commit) {
   std::string out;
-  for (const Text* text : EventSystem::VisibleTexts()) {
-    if (OnControl(*text)) continue;
-    out += text->text;
+  // The pieces of one row make one line: "Money 44 · Karma 10", "Strength: ★★☆☆☆".
+  std::string line;
+  Rect row;
+  const auto endLine = [&] {
+    if (line.empty()) return;
+    out += Wrap(line, width_);
     out += '\n';
-  }
-  std::vector<Numbered> numbered;
-  for (const EventSystem::Control& c : EventSystem::VisibleControls(true)) {
-    if (!c.interactable) {
-      out += fmt::format("  [-] {}\n", Describe(c));
+    line.clear();
+  };
+  for (const EventSystem::Passage& passage : EventSystem::VisiblePassages()) {
+    if (passage.text && OnControl(*passage.text)) continue;
+    if (!line.empty() && SameRow(row, passage.area) && passage.words.find('\n') == std::string::npos &&
+        line.find('\n') == std::string::npos) {
+      line += line.back() == ':' ? " " : " · ";
+      line += passage.words;
       continue;
     }
-    numbered.push_back({c.control, nullptr, c.label});
-    out += fmt::format("  [{}] {}\n", numbered.size(), Describe(c));
+    endLine();
+    line = passage.words;
+    row = passage.area;
+  }
+  endLine();
+
+  // What is on the screen now, in reading order: the controls, then the lists that scroll.
+  struct Shown {
+    Numbered entry;
+    std::string text;
+  };
+  std::vector<Shown> shown;
+  for (const EventSystem::Control& c : EventSystem::VisibleControls(true)) {
+    std::string text = Describe(c);
+    if (!c.interactable) text += " (unavailable)";
+    shown.push_back({{c.control, nullptr}, std::move(text)});
   }
   for (const Canvas::Drawn& drawn : Canvas::DrawList()) {
     auto* scroll = drawn.object->GetComponent<ScrollRect>();
@@ -99,17 +181,51 @@ std::string ConsoleRenderer::Compose(bool commit) {
     const Rect content = scroll->content->WorldRect();
     const bool tall = scroll->vertical && content.height > view.height + 0.5f;
     const bool wide = scroll->horizontal && content.width > view.width + 0.5f;
-    Rect shown = drawn.clip ? drawn.worldRect.Intersection(*drawn.clip) : drawn.worldRect;
-    shown = shown.Intersection(Screen::canvasRect());
-    if ((!tall && !wide) || shown.width <= 0 || shown.height <= 0) continue;
+    Rect visible = drawn.clip ? drawn.worldRect.Intersection(*drawn.clip) : drawn.worldRect;
+    visible = visible.Intersection(Screen::canvasRect());
+    if ((!tall && !wide) || visible.width <= 0 || visible.height <= 0) continue;
     // How far through the list the view is: 0% at its start (top, or left).
     const Vector2 at = scroll->normalizedPosition();
     const int percent = static_cast<int>(std::lround((tall ? 1 - at.y : at.x) * 100));
-    numbered.push_back({nullptr, scroll, drawn.object->name});
-    out += fmt::format("  [{0}] {1} list, {2}% through (\"{0}\" scrolls on, \"{0} -\" back)\n", numbered.size(),
-                       tall ? "↕" : "↔", percent);
+    shown.push_back({{nullptr, scroll}, fmt::format("{} list, {}% through", tall ? "↕" : "↔", percent)});
   }
-  if (commit) numbered_ = std::move(numbered);
+
+  // Numbers stay with their controls while any of them stays on the screen; a wholly new screen
+  // numbers from 1 again. A newcomer takes the lowest number free.
+  std::vector<Numbered> numbers = numbered_;
+  const auto holderOf = [&](const Numbered& e) -> const Object* {
+    return e.control ? static_cast<const Object*>(e.control.get()) : static_cast<const Object*>(e.scroll.get());
+  };
+  const auto onScreen = [&](const Numbered& kept) {
+    return std::any_of(shown.begin(), shown.end(), [&](const Shown& s) { return kept.Holds(holderOf(s.entry)); });
+  };
+  if (std::none_of(numbers.begin(), numbers.end(), onScreen)) numbers.clear();
+  for (Numbered& kept : numbers) {
+    if (!onScreen(kept)) kept = {};
+  }
+  for (const Shown& s : shown) {
+    const Object* holder = holderOf(s.entry);
+    auto it = std::find_if(numbers.begin(), numbers.end(), [&](const Numbered& e) { return e.Holds(holder); });
+    if (it == numbers.end()) {
+      it = std::find_if(numbers.begin(), numbers.end(), [](const Numbered& e) { return e.Empty(); });
+      if (it == numbers.end()) it = numbers.insert(numbers.end(), Numbered{});
+      *it = s.entry;
+    }
+    const size_t number = static_cast<size_t>(it - numbers.begin()) + 1;
+    const std::string head = fmt::format("  [{}] ", number);
+    out += head;
+    std::string text = s.text;
+    if (s.entry.scroll) text += fmt::format(" (\"{0}\" scrolls on, \"{0} -\" back)", number);
+    // A long label goes on under itself, clear of the number.
+    std::string wrapped = Wrap(text, width_ - std::min(head.size(), width_ / 2));
+    for (size_t at = wrapped.find('\n'); at != std::string::npos; at = wrapped.find('\n', at + 1)) {
+      wrapped.insert(at + 1, head.size(), ' ');
+    }
+    out += wrapped;
+    out += '\n';
+  }
+  while (!numbers.empty() && numbers.back().Empty()) numbers.pop_back();
+  if (commit) numbered_ = std::move(numbers);
   return out;
 }
 
@@ -153,7 +269,8 @@ ConsoleRenderer::Result ConsoleRenderer::HandleLine(std::string_view rawLine) {
     return {Outcome::Skip, {}};
   }
   if (line == "q" || line == "quit" || line == "exit") return {Outcome::Quit, {}};
-  if (line == "?" || line == "h" || line == "help") return {Outcome::Help, HelpText()};
+  if (line == "?" || line == "help") return {Outcome::Help, HelpText()};
+  if (line == "h" || line == "history") return {Outcome::History, {}};
 
   size_t number = 0;
   const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), number);
@@ -171,21 +288,26 @@ ConsoleRenderer::Result ConsoleRenderer::HandleLine(std::string_view rawLine) {
 }
 
 ConsoleRenderer::Result ConsoleRenderer::Press(size_t number, std::string_view argument) {
-  if (number == 0 || number > numbered_.size()) {
-    return {Outcome::Refused, numbered_.empty() ? "There is nothing to press now."
-                                                : fmt::format("Type a number from 1 to {}.", numbered_.size())};
+  Numbered* entry = Entry(number);
+  if (!entry) {
+    size_t highest = numbered_.size();
+    return {Outcome::Refused, highest == 0 ? "There is nothing to press now."
+                                           : fmt::format("Type a number from the list (1 to {}).", highest)};
   }
-  if (numbered_[number - 1].scroll) {
-    ScrollRect* scroll = numbered_[number - 1].scroll.get();
+  if (entry->scroll) {
+    ScrollRect* scroll = entry->scroll.get();
     if (!scroll || !scroll->isActiveAndEnabled()) return {Outcome::Refused, "That list is not there any more."};
     return Scroll(*scroll, argument);
   }
-  Selectable* control = numbered_[number - 1].control.get();
+  Selectable* control = entry->control.get();
   // The screen may have changed since it was shown: press only what can still be reached.
-  const std::vector<EventSystem::Control> now = EventSystem::VisibleControls();
+  const std::vector<EventSystem::Control> now = EventSystem::VisibleControls(true);
   const auto it =
       std::find_if(now.begin(), now.end(), [&](const EventSystem::Control& c) { return c.control == control; });
   if (!control || it == now.end()) return {Outcome::Refused, "That control is not there any more."};
+  if (!it->interactable) {
+    return {Outcome::Refused, fmt::format("\"{}\" is unavailable now.", OneLine(Describe(*it)))};
+  }
 
   if (auto* slider = dynamic_cast<Slider*>(control)) {
     float percent = 0;

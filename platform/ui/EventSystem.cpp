@@ -11,6 +11,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Reading.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
@@ -42,6 +43,9 @@ struct Target {
   Graphic* graphic;
   Rect area;
 };
+
+// How opaque a picture must be to hide the texts under it from reading.
+constexpr float kCoveringAlpha = 0.6f;
 
 bool HasArea(const Rect& r) { return r.width > 0 && r.height > 0; }
 
@@ -368,33 +372,50 @@ std::optional<EventSystem::Control> EventSystem::FindVisibleControl(std::string_
   return std::nullopt;
 }
 
-std::vector<Text*> EventSystem::VisibleTexts() {
+std::vector<EventSystem::Passage> EventSystem::VisiblePassages() {
   struct Shown {
     size_t order;
-    Rect area;
-    Text* text;
+    Passage passage;
   };
   const std::vector<Canvas::Drawn> drawn = Canvas::DrawList();
-  std::vector<Shown> texts;
+  std::vector<Shown> shown;
   std::vector<Shown> covers;  // opaque images
   for (size_t i = 0; i < drawn.size(); ++i) {
-    Graphic* graphic = drawn[i].graphic;
-    if (!graphic || !drawn[i].rectTransform || graphic->color.a * drawn[i].groupAlpha <= 0.01f) continue;
-    const Rect area = VisiblePart(drawn[i]);
+    const Canvas::Drawn& d = drawn[i];
+    if (!d.rectTransform) continue;
+    Graphic* graphic = d.graphic;
+    const float alpha = (graphic ? graphic->color.a : 1.0f) * d.groupAlpha;
+    if (alpha <= 0.01f) continue;
+    const Rect area = VisiblePart(d);
     if (!HasArea(area)) continue;
-    if (auto* text = dynamic_cast<Text*>(graphic); text && !text->text.empty()) texts.push_back({i, area, text});
-    if (dynamic_cast<Image*>(graphic) && graphic->color.a * drawn[i].groupAlpha >= 0.99f) {
-      covers.push_back({i, area, nullptr});
+    if (auto* text = dynamic_cast<Text*>(graphic); text && !text->text.empty()) {
+      shown.push_back({i, {d.object, text, Reading::Of(*text), area}});
+    } else if (const auto* reading = d.object->GetComponent<Reading>();
+               reading && reading->enabled() && !reading->words.empty()) {
+      shown.push_back({i, {d.object, nullptr, reading->words, area}});
     }
+    // A card hides what is under it, and so does the shade a window dims the screen behind it with.
+    if (dynamic_cast<Image*>(graphic) && alpha >= kCoveringAlpha) covers.push_back({i, {d.object, nullptr, {}, area}});
   }
-  std::erase_if(texts, [&](const Shown& t) {
-    return std::any_of(covers.begin(), covers.end(),
-                       [&](const Shown& c) { return c.order > t.order && c.area.Contains(t.area.center()); });
+  std::erase_if(shown, [&](const Shown& t) {
+    return std::any_of(covers.begin(), covers.end(), [&](const Shown& c) {
+      // A reading's own pictures (the stars of a bar) do not hide it.
+      return c.order > t.order && c.passage.area.Contains(t.passage.area.center()) &&
+             !c.passage.object->IsChildOf(t.passage.object);
+    });
   });
-  SortReadingOrder(texts, [](const Shown& s) { return s.area; });
+  SortReadingOrder(shown, [](const Shown& s) { return s.passage.area; });
+  std::vector<Passage> out;
+  out.reserve(shown.size());
+  for (Shown& s : shown) out.push_back(std::move(s.passage));
+  return out;
+}
+
+std::vector<Text*> EventSystem::VisibleTexts() {
   std::vector<Text*> out;
-  out.reserve(texts.size());
-  for (const Shown& s : texts) out.push_back(s.text);
+  for (const Passage& passage : VisiblePassages()) {
+    if (passage.text) out.push_back(passage.text);
+  }
   return out;
 }
 

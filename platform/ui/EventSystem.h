@@ -80,6 +80,15 @@ class EventSystem {
   // The non-empty texts the player can see (not transparent, not clipped away, not under an opaque
   // image drawn above them), in reading order.
   static std::vector<Text*> VisibleTexts();
+  // What the player can see, as words, in the same order: each visible text as it reads (see
+  // `Reading`), and objects with no text whose reading has words of their own (a star bar).
+  struct Passage {
+    GameObject* object = nullptr;
+    Text* text = nullptr;  // none for a reading of its own
+    std::string words;
+    Rect area;
+  };
+  static std::vector<Passage> VisiblePassages();
 
   // Forgets presses, drags, hover and focus, without notifying anyone (a fresh engine, a test).
   static void Reset();

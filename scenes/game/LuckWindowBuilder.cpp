@@ -74,6 +74,7 @@ Luck* BuildLuck(GameObject* root, const std::string& name, const PurchaseParts& 
   karmaIcon->sprite = IconSprite("karma", Palette::cold);
   NoRaycast(karmaIcon);
   luck->cost = Label(price->gameObject(), "Cost", "", layout.cost);
+  ReadAs(luck->cost.get(), "read_karma_price");
 
   LabeledButton pay = LocalButton(panel, ControlName::LUCK_PAY, "luck_use_karma", layout.pay);
   LabeledButton decline = LocalButton(panel, ControlName::LUCK_DECLINE, "luck_decline", layout.decline);

@@ -61,22 +61,25 @@ struct RowShape {
   Row row;
   const char* name;
   RowKind kind;
-  const char* picture;  // the row's icon until the window sets its own; none for the description
-  Color standIn;        // the one-colour icon when the drawing is missing
+  const char* picture;       // the row's icon until the window sets its own; none for the description
+  Color standIn;             // the one-colour icon when the drawing is missing
+  const char* reading = "";  // the words around the row's figure where it is not seen
 };
 
 constexpr std::array<RowShape, 12> kRows = {{
-    {ResultWindowController::MONEY_ROW, "MoneyRow", RowKind::Plain, "money", Palette::good},
-    {ResultWindowController::KARMA_ROW, "KarmaRow", RowKind::Plain, "karma", Palette::cold},
-    {ResultWindowController::ADDED_ROW, "AddedRow", RowKind::Plain, "item", Color::white()},
-    {ResultWindowController::REMOVED_ROW, "RemovedRow", RowKind::Plain, "item", Color::white()},
+    {ResultWindowController::MONEY_ROW, "MoneyRow", RowKind::Plain, "money", Palette::good, "read_money_change"},
+    {ResultWindowController::KARMA_ROW, "KarmaRow", RowKind::Plain, "karma", Palette::cold, "read_karma_change"},
+    {ResultWindowController::ADDED_ROW, "AddedRow", RowKind::Plain, "item", Color::white(), "read_item_added"},
+    {ResultWindowController::REMOVED_ROW, "RemovedRow", RowKind::Plain, "item", Color::white(), "read_item_removed"},
     {ResultWindowController::DEBT_ROW, "DebtRow", RowKind::Plain, "debt", Palette::accentDark},
-    {ResultWindowController::RANK_ROW, "RankRow", RowKind::Plain, "rank", Palette::accent},
-    {ResultWindowController::RELATIONS_ROW, "RelationsRow", RowKind::Plain, "rel_neutral", Color::white()},
-    {ResultWindowController::TERM_ROW, "TermRow", RowKind::Extra, "term", Palette::textDim},
+    {ResultWindowController::RANK_ROW, "RankRow", RowKind::Plain, "rank", Palette::accent, "read_rank_change"},
+    {ResultWindowController::RELATIONS_ROW, "RelationsRow", RowKind::Plain, "rel_neutral", Color::white(),
+     "read_relations"},
+    {ResultWindowController::TERM_ROW, "TermRow", RowKind::Extra, "term", Palette::textDim, "read_term_left"},
     {ResultWindowController::INFORMER_ROW, "InformerRow", RowKind::Plain, "informer", Palette::bad},
     {ResultWindowController::DESCRIPTION_ROW, "DescriptionRow", RowKind::Description, "", Color::clear()},
-    {ResultWindowController::SKILL_UP_ROW, "SkillUpRow", RowKind::SkillUp, "whole_skill", Color::white()},
+    {ResultWindowController::SKILL_UP_ROW, "SkillUpRow", RowKind::SkillUp, "whole_skill", Color::white(),
+     "read_skill_up"},
     {ResultWindowController::SKILL_ROW, "SkillRow", RowKind::Skill, "skill", Palette::accent},
 }};
 
@@ -154,6 +157,7 @@ void BuildResultRow(ResultWindowController* results, GameObject* rows, const Row
     LabelShape value = layout.value;
     if (shape.kind == RowKind::Extra) value.place.size.x = layout.valueWidthBesideExtra;
     item->value = Label(content, "Value", "", value);
+    if (*shape.reading) ReadAs(item->value.get(), shape.reading);
   }
   if (shape.kind == RowKind::Extra) {
     Image* extra = Panel(content, "ExtraImage", layout.extraImage, Color::white());

@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/FrontEnd.h"
 #include "app/UiDemo.h"
 #include "app/console/ConsoleRenderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Reading.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -47,11 +51,11 @@ TEST_F(ConsoleRendererTest, ListsVisibleTextsInReadingOrderThenNumberedControls)
                            "Сигареты ×3",
                            "Чай",
                            "[1] Играть",
-                           "[-] Locked",
-                           "[2] Slider: 60%",
-                           "[3] [x] Toggle",
-                           "[4] ✎ (Имя адресата)",
-                           "[5] ↕ list, 0% through"};
+                           "[2] Locked (unavailable)",
+                           "[3] Slider: 60%",
+                           "[4] [x] Toggle",
+                           "[5] ✎ (Имя адресата)",
+                           "[6] ↕ list, 0% through"};
   size_t last = 0;
   for (const char* piece : inOrder) {
     const size_t at = Where(screen, piece);
@@ -73,9 +77,9 @@ TEST_F(ConsoleRendererTest, TypedLinesDriveTheControls) {
     Outcome outcome;
   };
   const Step steps[] = {
-      {"1", Outcome::Pressed}, {"2 25", Outcome::Pressed},  {"3", Outcome::Pressed},
-      {"2", Outcome::Refused}, {"2 150", Outcome::Refused}, {"9", Outcome::Refused},
-      {"0", Outcome::Refused}, {"?", Outcome::Help},        {"q", Outcome::Quit},
+      {"1", Outcome::Pressed},     {"3 25", Outcome::Pressed}, {"4", Outcome::Pressed}, {"3", Outcome::Refused},
+      {"3 150", Outcome::Refused}, {"9", Outcome::Refused},    {"0", Outcome::Refused}, {"2", Outcome::Refused},
+      {"?", Outcome::Help},        {"h", Outcome::History},    {"q", Outcome::Quit},
   };
   for (const Step& step : steps) {
     EXPECT_EQ(console.HandleLine(step.line).outcome, step.outcome) << step.line;
@@ -86,12 +90,12 @@ TEST_F(ConsoleRendererTest, TypedLinesDriveTheControls) {
   EXPECT_FALSE(demo.toggle->isOn());
   const std::string screen = console.Render();
   EXPECT_NE(Where(screen, "Нажато: 1"), std::string::npos) << screen;
-  EXPECT_NE(Where(screen, "[3] [ ] Toggle"), std::string::npos) << screen;
+  EXPECT_NE(Where(screen, "[4] [ ] Toggle"), std::string::npos) << screen;
 }
 
 TEST_F(ConsoleRendererTest, InputFieldTakesTheNextLineOrItsArgument) {
   console.Render();
-  EXPECT_EQ(console.HandleLine("4").outcome, Outcome::Pressed);
+  EXPECT_EQ(console.HandleLine("5").outcome, Outcome::Pressed);
   EXPECT_TRUE(demo.input->isFocused());
   EXPECT_NE(Where(console.Render(), "(typing)"), std::string::npos);
   // While the field is focused even a number is its text.
@@ -101,7 +105,7 @@ TEST_F(ConsoleRendererTest, InputFieldTakesTheNextLineOrItsArgument) {
   EXPECT_EQ(demo.clicks, 0);
 
   console.Render();
-  EXPECT_EQ(console.HandleLine("4 Папа").outcome, Outcome::Typed);
+  EXPECT_EQ(console.HandleLine("5 Папа").outcome, Outcome::Typed);
   EXPECT_EQ(demo.input->text(), "Папа");
   // Text with no field focused fills the first field on the screen.
   console.Render();
@@ -109,23 +113,23 @@ TEST_F(ConsoleRendererTest, InputFieldTakesTheNextLineOrItsArgument) {
   EXPECT_EQ(demo.input->text(), "Бабушка");
   // The field's limit holds for typed lines too.
   console.Render();
-  console.HandleLine("4 " + std::string(40, 'x'));
+  console.HandleLine("5 " + std::string(40, 'x'));
   EXPECT_EQ(demo.input->text(), std::string(24, 'x'));
 }
 
 TEST_F(ConsoleRendererTest, ListsLongerThanTheirViewScrollOnAndBack) {
   console.Render();
-  EXPECT_EQ(console.HandleLine("5").outcome, Outcome::Pressed);
+  EXPECT_EQ(console.HandleLine("6").outcome, Outcome::Pressed);
   Frames(1);
   std::string screen = console.Render();
   EXPECT_NE(Where(screen, "Письмо"), std::string::npos) << screen;
   EXPECT_EQ(Where(screen, "Сигареты"), std::string::npos) << screen;
-  EXPECT_EQ(console.HandleLine("5 sideways").outcome, Outcome::Refused);
-  EXPECT_EQ(console.HandleLine("5 -").outcome, Outcome::Pressed);
+  EXPECT_EQ(console.HandleLine("6 sideways").outcome, Outcome::Refused);
+  EXPECT_EQ(console.HandleLine("6 -").outcome, Outcome::Pressed);
   Frames(1);
   screen = console.Render();
   EXPECT_NE(Where(screen, "Сигареты"), std::string::npos) << screen;
-  EXPECT_NE(Where(screen, "[5] ↕ list, 0% through"), std::string::npos) << screen;
+  EXPECT_NE(Where(screen, "[6] ↕ list, 0% through"), std::string::npos) << screen;
 }
 
 TEST_F(ConsoleRendererTest, EmptyLineAsksForTypingToBeSkipped) {
@@ -145,9 +149,100 @@ TEST_F(ConsoleRendererTest, NumberOfAControlThatWentAwayIsRefused) {
   demo.play->gameObject()->SetActive(false);
   EXPECT_EQ(console.HandleLine("1").outcome, Outcome::Refused);
   EXPECT_EQ(demo.clicks, 0);
-  // Once shown again the numbers follow the new screen.
+  // The controls that stayed keep their numbers; the one that went takes its number with it.
   const std::string screen = console.Render();
-  EXPECT_NE(Where(screen, "[1] Slider"), std::string::npos) << screen;
+  EXPECT_NE(Where(screen, "[3] Slider"), std::string::npos) << screen;
+  EXPECT_EQ(console.HandleLine("1").outcome, Outcome::Refused);
+}
+
+TEST_F(ConsoleRendererTest, AControlKeepsItsNumberWhileAnotherIsDisabledOrEnabled) {
+  // As on the menu's pages: "<" is unavailable on the first page and ">" on the last, and the same
+  // number must press the same control on both.
+  console.Render();
+  struct Step {
+    bool playUsable, lockedUsable;
+    const char* line;
+    const char* shown[2];
+    int clicksAfter;
+  };
+  int lockedClicks = 0;
+  demo.disabled->onClick.Add([&] { ++lockedClicks; });
+  const Step steps[] = {
+      {true, false, "1", {"[1] Играть", "[2] Locked (unavailable)"}, 1},
+      {false, true, "2", {"[1] Играть (unavailable)", "[2] Locked"}, 1},
+      {false, true, "1", {"[1] Играть (unavailable)", "[2] Locked"}, 1},
+      {true, true, "1", {"[1] Играть", "[2] Locked"}, 2},
+  };
+  for (const Step& step : steps) {
+    demo.play->interactable = step.playUsable;
+    demo.disabled->interactable = step.lockedUsable;
+    Frames(1);
+    const std::string screen = console.Render();
+    for (const char* piece : step.shown) EXPECT_NE(Where(screen, piece), std::string::npos) << piece << "\n" << screen;
+    console.HandleLine(step.line);
+    Frames(1);
+    EXPECT_EQ(demo.clicks, step.clicksAfter) << step.line << "\n" << screen;
+  }
+  EXPECT_EQ(lockedClicks, 1);
+  EXPECT_EQ(console.HandleLine("1").outcome, Outcome::Pressed);
+
+  // A wholly new screen numbers from 1 again.
+  demo.root->SetActive(false);
+  GameObject* next = GameObject::Create("Next");
+  next->AddComponent<Canvas>();
+  RectTransform::Ensure(next)->Stretch();
+  GameObject* only = GameObject::Create("Only", next);
+  RectTransform::Ensure(only)->sizeDelta = {300, 100};
+  only->AddComponent<Image>();
+  only->AddComponent<Button>();
+  Frames(1);
+  const std::string screen = console.Render();
+  EXPECT_NE(Where(screen, "[1] Only"), std::string::npos) << screen;
+}
+
+TEST_F(ConsoleRendererTest, FiguresReadWithTheirWordsAndARowReadsAsOneWrappedLine) {
+  // A figure with the words that say what it counts, a picture that reads as stars beside its label.
+  demo.title->text = "44";
+  Reading::Ensure(demo.title->gameObject())->format = "Money {0}";
+  GameObject* row = GameObject::Create("Skill", demo.root);
+  RectTransform* place = RectTransform::Ensure(row);
+  place->anchorMin = place->anchorMax = {0.5f, 0};
+  place->anchoredPosition = {0, 120};
+  place->sizeDelta = {1000, 60};
+  auto* label = GameObject::Create("Label", row)->AddComponent<Text>();
+  RectTransform* labelPlace = RectTransform::Ensure(label->gameObject());
+  labelPlace->anchorMin = {0, 0};
+  labelPlace->anchorMax = {0.4f, 1};
+  labelPlace->sizeDelta = {0, 0};
+  label->text = "Strength:";
+  GameObject* stars = GameObject::Create("Stars", row);
+  RectTransform* starsPlace = RectTransform::Ensure(stars);
+  starsPlace->anchorMin = {0.5f, 0};
+  starsPlace->anchorMax = {1, 1};
+  starsPlace->sizeDelta = {0, 0};
+  stars->AddComponent<Reading>()->words = "★★½☆☆";
+  // Its filled places are pictures over it: they do not hide it.
+  GameObject* star = GameObject::Create("Star", stars);
+  RectTransform::Ensure(star)->Stretch();
+  star->AddComponent<Image>()->raycastTarget = false;
+  Frames(1);
+
+  console.SetWidth(60);
+  const std::string screen = console.Render();
+  EXPECT_NE(Where(screen, "Money 44\n"), std::string::npos) << screen;
+  EXPECT_NE(Where(screen, "Strength: ★★½☆☆\n"), std::string::npos) << screen;
+  // The story's paragraph is longer than the terminal: it wraps at spaces, within the width.
+  for (size_t start = 0; start < screen.size();) {
+    const size_t end = std::min(screen.find('\n', start), screen.size());
+    const std::string line = screen.substr(start, end - start);
+    size_t columns = 0;
+    for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
+    EXPECT_LE(columns, 60u) << line;
+    start = end + 1;
+  }
+  EXPECT_NE(Where(screen, "and says\nnothing.\n"), std::string::npos) << screen;
+  EXPECT_EQ(ConsoleRenderer::Wrap("one two three", 7, 2), "one two\n  three");
+  EXPECT_EQ(ConsoleRenderer::Wrap("first\nsecond line", 8), "first\nsecond\nline");
 }
 
 // Types a text out one character a frame at most, as the game's typing routines do; one that honours
@@ -201,7 +296,9 @@ TEST_F(ConsoleRendererTest, EnterShowsATypedOutTextWhole) {
     typewriter->text->fontSize = 30;
     typewriter->full = "Dear mother, " + std::string(150, 'x') + " yours.";
     typewriter->honoursSkip = honoursSkip;
-    const std::string printed = RunConsole(own, "\n");
+    // Read as one paragraph: the console wraps it to the terminal's width.
+    std::string printed = RunConsole(own, "\n");
+    std::replace(printed.begin(), printed.end(), '\n', ' ');
     EXPECT_NE(printed.find(typewriter->full), std::string::npos);
     // Typing it out at ten characters a second would take over a thousand frames.
     EXPECT_LT(own.frameCount(), 400);
@@ -211,7 +308,7 @@ TEST_F(ConsoleRendererTest, EnterShowsATypedOutTextWhole) {
 TEST_F(ConsoleRendererTest, FrontEndPrintsScreensAndAnswersPipedLines) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  const std::string typed = "1\n4 Мама\n";
+  const std::string typed = "1\n5 Мама\n";
   ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   close(fds[1]);
   std::ostringstream out;

@@ -1,0 +1,31 @@
+// Keeps the reading of a widget (the words around its figure, "Money {0}") in the game's language:
+// the localization of one key, taken again at every language switch while the widget is enabled.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/engine/Notification.h"
+#include "platform/engine/Object.h"
+#include "platform/ui/Reading.h"
+
+class LocalizationReading : public Component {
+ public:
+  COMPONENT_CLONE(LocalizationReading)
+
+  std::string key;
+  Ref<Reading> reading;  // the reading on the same object when not set
+
+  void Translate();
+  // The localization of `key` as a reading's format, its "{0}" kept for the figure.
+  static std::string Format(std::string_view key);
+
+  void RemapReferences(const ObjectRemap& remap) override { remap.Map(reading); }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override { languageChange_.Reset(); }
+
+ private:
+  Subscription languageChange_;
+};
