@@ -4,9 +4,12 @@
 #include "meta/AdsManager.h"
 #include "ostrel/MainThreadInvoker.h"
 #include "platform/log/Log.h"
+#include "story/client/Requests.h"
 
 void ChangeCharacterController::ShowAdAndSetMode() {
   if (!AdsManager::isInitialized) return;
+  // The character asked for last is still on its way: no second one, and no advert for it.
+  if (Requests::InFlight("ResetPlayer")) return;
   Ref<ChangeCharacterController> self(this);
   AdsManager::ShowAd(AdsManager::AdPlace::Swap, [self] {
     MainThreadInvoker::InvokeInMainThread([self] {

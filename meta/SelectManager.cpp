@@ -104,9 +104,16 @@ void SelectManager::LightOff() {
 }
 
 void SelectManager::SetMode() {
+  // One reset at a time: a tap while one is on its way (or being repeated after a fault) sends nothing,
+  // and the start button stays unpressable until the answer.
+  if (Requests::InFlight("ResetPlayer")) return;
   Ref<SelectManager> self(this);
-  Requests::ResetPlayer(categories[currentState], [self] {
-    if (!self || !self->profile) return;
+  const bool pressable = button && button->interactable;
+  if (button) button->interactable = false;
+  Requests::ResetPlayer(categories[currentState], [self, pressable] {
+    if (!self) return;
+    if (self->button && pressable && self->available[self->currentState]) self->button->interactable = true;
+    if (!self->profile) return;
     if (GameObject* parent = self->profile->gameObject()->parent()) parent->SetActive(true);
     self->profile->SetUp(false);
   });

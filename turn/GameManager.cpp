@@ -97,6 +97,8 @@ void GameManager::Start() {
 }
 
 void GameManager::NewEvent() {
+  // One move at a time: the next event is already being drawn.
+  if (Requests::InFlight("Move")) return;
   if (goForward) goForward->interactable = false;
   SetPanelDisabled(true);
   Requests::Move([self = Ref<GameManager>(this)] {
@@ -105,7 +107,7 @@ void GameManager::NewEvent() {
 }
 
 void GameManager::NewEvent(const std::string& id) {
-  if (id.size() <= 1) return;
+  if (id.size() <= 1 || Requests::InFlight("MoveTo")) return;
   if (goForward) goForward->interactable = false;
   SetPanelDisabled(true);
   Requests::MoveTo(id, [self = Ref<GameManager>(this)] {
@@ -139,6 +141,8 @@ void GameManager::OnVariantsHide() {
     }
     return;
   }
+  // The answer is on its way already: a second close of the variants sends nothing.
+  if (Requests::InFlight("SelectVariant")) return;
   Requests::SelectVariant(
       [self = Ref<GameManager>(this)] {
         if (self && self->conse) self->conse->Show();

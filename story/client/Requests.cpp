@@ -129,11 +129,70 @@ Coroutine Requests::Start(const std::string& operation, Plan plan, AnswerHandler
   return requests->StartCoroutine(requests->SendRequest(std::move(plan), std::move(handler)));
 }
 
+Coroutine Requests::StartStory(const std::string& operation, Plan plan, AnswerHandler handler) {
+  RunPart& client = Part();
+  plan.replacesState = true;
+  plan.kind = operation;
+  plan.ticket = ++client.latestTicket[operation];
+  plan.askedFrom = client.stateGeneration;
+  const bool wasIdle = client.inFlight[operation] == 0;
+  client.inFlight[operation] = plan.ticket;
+  if (wasIdle) client.InFlightChanged.Raise(operation, true);
+  return Start(operation, std::move(plan), std::move(handler));
+}
+
+bool Requests::InFlight(const std::string& kind) {
+  const auto found = Part().inFlight.find(kind);
+  return found != Part().inFlight.end() && found->second != 0;
+}
+
+std::string Requests::Outdated(const Plan& plan) {
+  if (!plan.replacesState) return {};
+  RunPart& client = Part();
+  if (client.latestTicket[plan.kind] != plan.ticket) return "a newer one was sent";
+  if (client.stateGeneration != plan.askedFrom) return "the character has changed since it was asked";
+  return {};
+}
+
+namespace {
+
+// Marks the request of its kind as on its way until it ends, however it ends (its routine stopped too).
+class InFlightMark {
+ public:
+  InFlightMark(std::string kind, std::uint64_t ticket, std::map<std::string, std::uint64_t>& marks,
+               Notification<const std::string&, bool>& changed)
+      : kind_(std::move(kind)), ticket_(ticket), marks_(marks), changed_(changed) {}
+  ~InFlightMark() { Release(); }
+  InFlightMark(const InFlightMark&) = delete;
+  InFlightMark& operator=(const InFlightMark&) = delete;
+
+  void Release() {
+    if (ticket_ == 0 || marks_[kind_] != ticket_) return;
+    marks_[kind_] = 0;
+    changed_.Raise(kind_, false);
+  }
+  // Again on its way: its answer could not be read and it is repeated.
+  void Renew() {
+    if (ticket_ == 0 || marks_[kind_] != 0) return;
+    marks_[kind_] = ticket_;
+    changed_.Raise(kind_, true);
+  }
+
+ private:
+  std::string kind_;
+  std::uint64_t ticket_;
+  std::map<std::string, std::uint64_t>& marks_;
+  Notification<const std::string&, bool>& changed_;
+};
+
+}  // namespace
+
 void Requests::ReportConnectivity(bool online) {
   if (internetCheck) internetCheck->InternetStatusUpdate(online);
 }
 
 Routine Requests::SendRequest(Plan plan, AnswerHandler handler) {
+  InFlightMark mark(plan.kind, plan.replacesState ? plan.ticket : 0, Part().inFlight, Part().InFlightChanged);
   while (true) {
     auto outcome = std::make_shared<std::optional<HttpResponse>>();
     HttpRequest request{plan.method, plan.url, plan.headers, plan.body, std::chrono::seconds(timeout)};
@@ -144,23 +203,38 @@ Routine Requests::SendRequest(Plan plan, AnswerHandler handler) {
     co_await WaitUntil([arrived] { return arrived->has_value(); });
     const HttpResponse response = std::move(**outcome);
 
+    // A late answer (its request retried after a fault) must not undo what newer answers made of the
+    // character, nor end him with a 400 to a state he has left.
+    if (const std::string why = Outdated(plan); !why.empty()) {
+      Log::Warning("Dropped the answer to " + plan.kind + " (" + std::to_string(response.status) + "): " + why);
+      co_return;
+    }
     if (response.status == 400) {
       Log::Warning("The game server refused " + UrlPathForLog(plan.url) + " (400): the character ends");
+      mark.Release();
+      StateReplaced();
       Refused().Raise();
       co_return;
     }
     if (response.Ok()) {
       ReportConnectivity(true);
       PlayerKey::TakeFrom(response);
+      // Its callback may send the next request of the kind.
+      mark.Release();
       // A 2xx answer that is not the expected envelope is repeated like a server error: nothing of it
       // has been applied.
       if (!handler || handler(response.body)) co_return;
+      mark.Renew();
     } else if (response.result == HttpResult::ProtocolError) {
       Log::Error(response.body);
     } else {
       ReportConnectivity(false);
     }
     co_await WaitForSecondsRealtime(kRetryPause);
+    if (const std::string why = Outdated(plan); !why.empty()) {
+      Log::Warning("Stopped repeating " + plan.kind + ": " + why);
+      co_return;
+    }
   }
 }
 
@@ -181,8 +255,8 @@ void Requests::PullLocalization(const std::string& lang, TextCallback callback) 
 }
 
 void Requests::CreatePlayer(Callback callback) {
-  Start("CreatePlayer", {HttpMethod::Get, Api("/players/createstate?crimeCategory=middle"), JsonHeaders(), {}},
-        [callback = std::move(callback)](const std::string& answer) { return OnPlayerCreated(answer, callback); });
+  StartStory("CreatePlayer", {HttpMethod::Get, Api("/players/createstate?crimeCategory=middle"), JsonHeaders(), {}},
+             [callback = std::move(callback)](const std::string& answer) { return OnPlayerCreated(answer, callback); });
 }
 
 void Requests::LoadState(std::int64_t id, std::function<void(const State&)> callback) {
@@ -197,26 +271,27 @@ void Requests::LoadState(std::int64_t id, std::function<void(const State&)> call
 }
 
 void Requests::Move(Callback callback) {
-  Start("Move", {HttpMethod::Post, Story("/players/move"), JsonHeaders(), CachedStateBody()},
-        [callback = std::move(callback)](const std::string& answer) { return OnPlayerMoved(answer, callback); });
+  StartStory("Move", {HttpMethod::Post, Story("/players/move"), JsonHeaders(), CachedStateBody()},
+             [callback = std::move(callback)](const std::string& answer) { return OnPlayerMoved(answer, callback); });
 }
 
 void Requests::MoveTo(const std::string& id, Callback callback) {
-  Start("MoveTo", {HttpMethod::Post, Story("/players/move/" + id), JsonHeaders(), CachedStateBody()},
-        [callback = std::move(callback)](const std::string& answer) { return OnPlayerMoved(answer, callback); });
+  StartStory("MoveTo", {HttpMethod::Post, Story("/players/move/" + id), JsonHeaders(), CachedStateBody()},
+             [callback = std::move(callback)](const std::string& answer) { return OnPlayerMoved(answer, callback); });
 }
 
 void Requests::SelectVariant(Callback callback, const std::string& variantId, bool useKarma) {
   std::string url = Story("/players/select_variant/" + variantId);
   if (useKarma) url += "?useKarma=true";
-  Start("SelectVariant", {HttpMethod::Post, std::move(url), JsonHeaders(), CachedStateBody()},
-        [callback = std::move(callback)](const std::string& answer) { return OnVariantSelected(answer, callback); });
+  StartStory(
+      "SelectVariant", {HttpMethod::Post, std::move(url), JsonHeaders(), CachedStateBody()},
+      [callback = std::move(callback)](const std::string& answer) { return OnVariantSelected(answer, callback); });
 }
 
 void Requests::ResetPlayer(const std::string& mode, Callback callback) {
-  Start("ResetPlayer",
-        {HttpMethod::Post, Api("/players/resetstate?crimeCategory=" + mode), JsonHeaders(), CachedStateBody()},
-        [callback = std::move(callback)](const std::string& answer) { return OnPlayerReseted(answer, callback); });
+  StartStory("ResetPlayer",
+             {HttpMethod::Post, Api("/players/resetstate?crimeCategory=" + mode), JsonHeaders(), CachedStateBody()},
+             [callback = std::move(callback)](const std::string& answer) { return OnPlayerReseted(answer, callback); });
 }
 
 void Requests::GetAllQuests(std::function<void(const std::vector<Quest>&)> callback) {
@@ -242,38 +317,40 @@ void Requests::GetAllLocations(std::function<void(const std::vector<Location>&)>
 }
 
 void Requests::BuyItem(Callback callback, const std::string& id) {
-  Start("BuyItem",
-        {HttpMethod::Get,
-         Api("/players/" + std::to_string(DataManager::playerID()) + "/buy/" + id),
-         AuthorizationOnly(),
-         {}},
-        [callback = std::move(callback)](const std::string& answer) {
-          auto message = ReadAnswer<StateData>(answer, "BuyItem");
-          if (!message) return false;
-          if (!message->data) return Unusable("BuyItem", "state");
-          DataManager::state() = std::move(*message->data);
-          DataManager::Cache().State(DataManager::state());
-          DataManager::Money(DataManager::state().money);
-          Call(callback);
-          return true;
-        });
+  StartStory("BuyItem",
+             {HttpMethod::Get,
+              Api("/players/" + std::to_string(DataManager::playerID()) + "/buy/" + id),
+              AuthorizationOnly(),
+              {}},
+             [callback = std::move(callback)](const std::string& answer) {
+               auto message = ReadAnswer<StateData>(answer, "BuyItem");
+               if (!message) return false;
+               if (!message->data) return Unusable("BuyItem", "state");
+               DataManager::state() = std::move(*message->data);
+               DataManager::Cache().State(DataManager::state());
+               DataManager::Money(DataManager::state().money);
+               StateReplaced();
+               Call(callback);
+               return true;
+             });
 }
 
 void Requests::RemoveItem(Callback callback, const std::string& id) {
-  Start("RemoveItem",
-        {HttpMethod::Get,
-         Api("/players/" + std::to_string(DataManager::playerID()) + "/removeItem/" + id),
-         AuthorizationOnly(),
-         {}},
-        [callback = std::move(callback)](const std::string& answer) {
-          auto message = ReadAnswer<StateData>(answer, "RemoveItem");
-          if (!message) return false;
-          if (!message->data) return Unusable("RemoveItem", "state");
-          DataManager::state() = std::move(*message->data);
-          DataManager::Cache().State(DataManager::state());
-          Call(callback);
-          return true;
-        });
+  StartStory("RemoveItem",
+             {HttpMethod::Get,
+              Api("/players/" + std::to_string(DataManager::playerID()) + "/removeItem/" + id),
+              AuthorizationOnly(),
+              {}},
+             [callback = std::move(callback)](const std::string& answer) {
+               auto message = ReadAnswer<StateData>(answer, "RemoveItem");
+               if (!message) return false;
+               if (!message->data) return Unusable("RemoveItem", "state");
+               DataManager::state() = std::move(*message->data);
+               DataManager::Cache().State(DataManager::state());
+               StateReplaced();
+               Call(callback);
+               return true;
+             });
 }
 
 void Requests::Post(const std::string& url, TextCallback callback) {
@@ -335,6 +412,7 @@ bool Requests::OnPlayerMoved(const std::string& answer, const Callback& callback
   DataManager::Cache().State(DataManager::state());
   DataManager::aftermath().reset();
   DataManager::currentEvent() = std::move(*message->data->event);
+  StateReplaced();
   PlayerMoved().Raise(DataManager::currentEvent(), DataManager::state());
   Call(callback);
   return true;
@@ -360,6 +438,7 @@ bool Requests::OnVariantSelected(const std::string& answer, const Callback& call
   // The answered event is over for the state shown until the consequences close, and for its copy.
   DataManager::state().currentEvent = -1;
   DataManager::oldState().currentEvent = -1;
+  StateReplaced();
   VariantSelected().Raise(DataManager::newState());
   Call(callback);
   return true;
@@ -373,6 +452,7 @@ bool Requests::OnPlayerCreated(const std::string& answer, const Callback& callba
   DataManager::state() = std::move(*message->data);
   DataManager::state().status = "null";
   DataManager::Cache().State(DataManager::state());
+  StateReplaced();
   PlayerCreated().Raise(DataManager::state());
   Call(callback);
   return true;
@@ -390,6 +470,7 @@ bool Requests::OnPlayerReseted(const std::string& answer, const Callback& callba
     prefs.SetInt(kPromoPreference, 1);
   }
   DataManager::Cache().State(DataManager::state());
+  StateReplaced();
   PlayerReseted().Raise(DataManager::state());
   Call(callback);
   return true;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ class Requests : public Component {
 
   InternetConnectionCheck* internetCheck = nullptr;  // set by the scene
   int timeout = 15;                                  // seconds, for every request of the request routine
+
+  // Whether a request of this kind ("ResetPlayer", "Move", "MoveTo", "SelectVariant", "CreatePlayer") is
+  // on its way: the control that sends it stays unpressable until it is answered.
+  static bool InFlight(const std::string& kind);
+  // Raised when a request of a kind sets out (true) and when it has ended, answered or dropped (false).
+  static Notification<const std::string&, bool>& InFlightChanged() { return Part().InFlightChanged; }
 
   // Reads the addresses from the settings ("server.api_url", "server.story_url",
   // "server.pack_store_url", "server.content_url"). Done on first use; again whenever the settings
@@ -95,6 +102,12 @@ class Requests : public Component {
     std::string url;
     HttpHeaders headers;
     std::string body;
+    // A request whose answer replaces the character: only the latest of its kind counts, and only while
+    // no other answer has replaced the state it was asked from.
+    bool replacesState = false;
+    std::string kind;
+    std::uint64_t ticket = 0;     // its place among the requests of its kind
+    std::uint64_t askedFrom = 0;  // the state's generation when it was asked
   };
 
   static Requests* Instance(const std::string& operation);
@@ -109,6 +122,12 @@ class Requests : public Component {
   static HttpHeaders AuthorizationOnly();
   static std::string CachedStateBody();
   static Coroutine Start(const std::string& operation, Plan plan, AnswerHandler handler);
+  // Start, for a request whose answer replaces the character.
+  static Coroutine StartStory(const std::string& operation, Plan plan, AnswerHandler handler);
+  // Why an answer to `plan` may no longer be applied (empty when it may).
+  static std::string Outdated(const Plan& plan);
+  // After an answer that replaced the character: every request asked before it is outdated.
+  static void StateReplaced() { ++Part().stateGeneration; }
 
   Routine SendRequest(Plan plan, AnswerHandler handler);
   void ReportConnectivity(bool online);
@@ -129,6 +148,10 @@ class Requests : public Component {
     Notification<const State&> PlayerReseted;
     Notification<> Refused;
     std::function<bool()> promoWanted;
+    std::uint64_t stateGeneration = 0;
+    std::map<std::string, std::uint64_t> latestTicket;  // by kind
+    std::map<std::string, std::uint64_t> inFlight;      // by kind: the ticket on its way, 0 when none
+    Notification<const std::string&, bool> InFlightChanged;
   };
   static RunPart& Part() { return Run::Current().Get<RunPart>(); }
 };

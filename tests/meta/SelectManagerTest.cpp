@@ -153,6 +153,28 @@ TEST_F(SelectManagerTest, StartingResetsThePlayerInTheTabsModeAndShowsTheCard) {
   EXPECT_EQ(DataManager::state().firstNameCode, "name_first_anton");
 }
 
+TEST_F(SelectManagerTest, StartSendsOneResetAtATimeWhileTheServerFails) {
+  services.settings().Set("server.api_url", "http://api.test");
+  Requests::LoadAddresses();
+  GameObject::Create("Requests")->AddComponent<Requests>();
+  Build();
+  const std::string url = "http://api.test/players/resetstate?crimeCategory=lite";
+  State fresh;
+  fresh.status = "alive";
+  services.http().Respond(HttpMethod::Post, url, FakeHttp::Answer(503, "busy"));
+  services.http().Respond(HttpMethod::Post, url, FakeHttp::Answer(200, WriteJson(StateData{fresh})));
+  ASSERT_TRUE(start->interactable);
+  select->SetMode();
+  Frames(2);
+  EXPECT_FALSE(start->interactable) << "unpressable while the reset is on its way or repeated";
+  select->SetMode();  // taps while it is being repeated
+  select->SetMode();
+  RunFor(2);
+  EXPECT_EQ(services.http().Sent().size(), 2u) << "the one reset and its repetition, nothing more";
+  EXPECT_TRUE(start->interactable) << "pressable again once answered";
+  EXPECT_TRUE(profile->gameObject()->parent()->activeSelf());
+}
+
 TEST_F(SelectManagerTest, EndlessDecorationShowsTheRecordOnlyAboveZero) {
   for (int record : {0, 27}) {
     SCOPED_TRACE(record);

@@ -320,6 +320,8 @@ TEST_F(RequestsTest, TheRowsKeyGoesBackWithEveryRequestAndStaysOutOfTheLog) {
                           [](const auto& header) { return header.first == "X-Player-Key"; }),
             0)
       << "no key before the server gives one";
+  // Answered before the next is asked: an answer to a state another answer replaced is not applied.
+  Frames(3);
   Requests::CreatePlayer({});
   Frames(3);
   EXPECT_EQ(services.files().ReadAllText("/memory/persistent/" + std::string(PlayerKey::kFile)), key);
@@ -337,3 +339,62 @@ TEST_F(RequestsTest, TheRowsKeyGoesBackWithEveryRequestAndStaysOutOfTheLog) {
 }
 
 }  // namespace
+
+// Late answers under server faults: a request retried after a 503 answers after the game went on. It must
+// not replace what a newer request of its kind, or any later answer, made of the character.
+TEST_F(RequestsTest, ALateAnswerNeverReplacesTheCharacterInPlay) {
+  const std::string reset = "http://api.test/players/resetstate?crimeCategory=lite";
+  struct Case {
+    const char* name;
+    bool resetTwice;  // a second reset supersedes the first; otherwise a move is what went on
+  };
+  for (const Case& c : {Case{"a newer reset of the same kind", true}, Case{"a later answer of another kind", false}}) {
+    SCOPED_TRACE(c.name);
+    DataManager::state() = AliveState(50);
+    DataManager::Cache().State(DataManager::state());
+    std::map<std::string, int> asked;
+    http().SetHandler([&](const HttpRequest& request) {
+      const int n = ++asked[request.url];
+      if (request.url == reset) {
+        // The first reset meets a fault and answers only on its retry, after everything else.
+        if (n == 1) return FakeHttp::Answer(503, "busy");
+        return FakeHttp::Answer(200, StateAnswer(AliveState(n == 2 && c.resetTwice ? 2 : 1)));
+      }
+      State moved = AliveState(3);
+      moved.step = 4;
+      return FakeHttp::Answer(200, MoveAnswer(moved, SomeEvent()));
+    });
+    std::vector<std::string> calls;
+    Requests::ResetPlayer("lite", [&] { calls.push_back("first reset"); });
+    Frames(2);
+    if (c.resetTwice) {
+      Requests::ResetPlayer("lite", [&] { calls.push_back("second reset"); });
+      Frames(2);
+    }
+    Requests::Move([&] { calls.push_back("move"); });
+    Frames(2);
+    RunFor(3);
+    EXPECT_EQ(DataManager::state().money, 3) << "the late reset replaced the character";
+    EXPECT_EQ(DataManager::Cache().State().money, 3);
+    EXPECT_EQ(calls,
+              c.resetTwice ? (std::vector<std::string>{"second reset", "move"}) : (std::vector<std::string>{"move"}));
+    // Outdated while it waited to repeat: it is not sent again (had it been on its way, its answer would
+    // have been dropped).
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "Stopped repeating ResetPlayer"));
+    EXPECT_EQ(asked[reset], c.resetTwice ? 2 : 1);
+    log->Clear();
+  }
+
+  // Two on their way at once: the older answer, though it comes first, is dropped.
+  int n = 0;
+  http().SetHandler([&](const HttpRequest&) { return FakeHttp::Answer(200, StateAnswer(AliveState(++n * 10))); });
+  std::vector<int> answered;
+  Requests::ResetPlayer("lite", [&] { answered.push_back(1); });
+  EXPECT_TRUE(Requests::InFlight("ResetPlayer"));
+  Requests::ResetPlayer("lite", [&] { answered.push_back(2); });
+  Frames(3);
+  EXPECT_EQ(answered, std::vector<int>{2});
+  EXPECT_EQ(DataManager::state().money, 20);
+  EXPECT_FALSE(Requests::InFlight("ResetPlayer"));
+  EXPECT_TRUE(log->Contains(LogLevel::Warning, "Dropped the answer to ResetPlayer (200): a newer one was sent"));
+}
