@@ -55,6 +55,12 @@ int GameRun::Finish(int frontEndStatus) {
   CloudSaveSender::Drain(kQuitDrain);
   if (!bot_) return frontEndStatus;
   std::vector<std::string> errors = errors_ ? errors_->Texts(LogLevel::Error) : std::vector<std::string>{};
+  // A key shown for want of its text is as much a fault of the run as an error.
+  if (errors_) {
+    for (std::string& warning : errors_->Texts(LogLevel::Warning)) {
+      if (warning.starts_with("Translation for ")) errors.push_back(std::move(warning));
+    }
+  }
   std::cout << bot_->Summary(errors) << std::endl;
   const bool failed = !errors.empty() || bot_->wedged() || !bot_->done();
   return failed ? 1 : frontEndStatus;

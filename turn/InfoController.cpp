@@ -30,7 +30,9 @@ void InfoController::RefreshTerm() {
   const bool endless = DataManager::IsEndless();
   const std::int32_t months = endless ? state.termCounter : state.term - state.termCounter;
   if (termText) {
-    termText->text = LocalizationManager::Localize("character_term") + ": " + VariableTranslator::Term2String(months);
+    // The endless mode counts up the time served, the others count down the time left.
+    termText->text = LocalizationManager::Localize(endless ? "endless_term" : "character_term") + ": " +
+                     VariableTranslator::Term2String(months);
   }
   if (termSlider) {
     float fill = 0;

@@ -319,8 +319,13 @@ void ResultWindowController::FillSubWindow(int index) {
       }
       break;
     }
+    case RECORD_WINDOW:
+      // The record card comes with the month that beats the old record: the new one is the time served.
+      SetCard(index, nullptr,
+              LocalizationManager::Localize("endless_record", {VariableTranslator::Term2String(state.termCounter)}));
+      break;
     default:
-      break;  // the shop and the record show nothing of their own; the quest was filled when flagged
+      break;  // the shop shows nothing of its own; the quest was filled when flagged
   }
 }
 

@@ -18,9 +18,10 @@ std::string VariableTranslator::Term2String(std::int32_t term) {
   if (term < 12) return LocalizationManager::Localize("term_mm", {term});
   const std::int32_t years = term / 12;
   const std::int32_t months = term % 12;
-  std::string text = LocalizationManager::Localize("term_yy", {years}) + " ";
+  std::string text = LocalizationManager::Localize("term_yy", {years});
+  // Whole years end with the years: a blank after them would open a gap before whatever follows.
   if (months == 0) return text;
-  return text + LocalizationManager::Localize("term_mm", {months});
+  return text + " " + LocalizationManager::Localize("term_mm", {months});
 }
 
 std::string VariableTranslator::CMRelations2String(std::int32_t cmRel) {

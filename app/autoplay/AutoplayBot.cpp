@@ -2,12 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <limits>
+
 #include "app/autoplay/ControlChoice.h"
+#include "meta/SelectManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
 #include "presentation/TypingSkip.h"
+#include "scenes/ControlNames.h"
 #include "story/state/DataManager.h"
 
 void AutoplayBot::Awake() {
@@ -41,6 +47,7 @@ void AutoplayBot::Observe() {
   if (answered.step != lastStep_) {
     if (lastStep_ >= 0) {
       ++turns_;
+      if (playing_ >= 0) ++tabTurns_[static_cast<std::size_t>(playing_)];
       lastProgress_ = Time::time();
       if (done()) Application::Quit();
     }
@@ -59,11 +66,13 @@ void AutoplayBot::Observe() {
 }
 
 void AutoplayBot::Press() {
+  ReadTexts();
   const auto controls = EventSystem::VisibleControls();
   if (controls.empty()) {
     TypingSkip::Request();
     return;
   }
+  if (ChooseCategory()) return;
   ControlChoice::Picks choice = ControlChoice::Preferred(controls);
   if (choice.empty()) {
     // Nothing to answer yet: a text is being typed out, so ask to see it whole as a reader would;
@@ -73,9 +82,54 @@ void AutoplayBot::Press() {
     choice = ControlChoice::Allowed(controls);
   }
   if (choice.empty()) return;
-  const auto* picked = choice[std::uniform_int_distribution<std::size_t>(0, choice.size() - 1)(random_)];
-  pressed_.push_back(picked->control->gameObject()->name);
-  EventSystem::Tap(picked->rect.center());
+  Tap(*choice[std::uniform_int_distribution<std::size_t>(0, choice.size() - 1)(random_)]);
+}
+
+void AutoplayBot::Tap(const EventSystem::Control& control) {
+  pressed_.push_back(control.control->gameObject()->name);
+  EventSystem::Tap(control.rect.center());
+}
+
+bool AutoplayBot::ChooseCategory() {
+  const auto start = EventSystem::FindVisibleControl(ControlName::START_GAME, true);
+  if (!start) return false;
+  auto* select = start->control->gameObject()->GetComponentInParent<SelectManager>();
+  if (!select) return false;
+  if (nextTab_ < 0 || nextTab_ >= static_cast<int>(select->available.size()) ||
+      !select->available[static_cast<std::size_t>(nextTab_)]) {
+    // The open tabs played least so far (in turns: an endless game lasts as long as many sentences),
+    // so a newly opened category is played soon; the seed picks among them.
+    std::vector<int> open;
+    int fewest = std::numeric_limits<int>::max();
+    for (std::size_t tab = 0; tab < select->available.size(); ++tab) {
+      if (select->available[tab]) fewest = std::min(fewest, tabTurns_[tab]);
+    }
+    for (std::size_t tab = 0; tab < select->available.size(); ++tab) {
+      if (select->available[tab] && tabTurns_[tab] == fewest) open.push_back(static_cast<int>(tab));
+    }
+    if (open.empty()) return false;
+    nextTab_ = open[std::uniform_int_distribution<std::size_t>(0, open.size() - 1)(random_)];
+  }
+  const char* step = select->currentState < nextTab_   ? ControlName::TAB_RIGHT
+                     : select->currentState > nextTab_ ? ControlName::TAB_LEFT
+                                                       : ControlName::START_GAME;
+  const auto control = EventSystem::FindVisibleControl(step);
+  if (!control) return false;  // still gliding, or the tab is locked after all: look around instead
+  Tap(*control);
+  if (step == ControlName::START_GAME) {
+    playing_ = nextTab_;
+    nextTab_ = -1;
+  }
+  return true;
+}
+
+void AutoplayBot::ReadTexts() {
+  for (const Text* text : EventSystem::VisibleTexts()) {
+    if (text->text.find('{') == std::string::npos) continue;
+    if (unfilled_.insert(text->text).second) {
+      Log::Error("Autoplay: " + text->gameObject()->name + " shows a text that was not filled in: " + text->text);
+    }
+  }
 }
 
 std::string AutoplayBot::Summary(const std::vector<std::string>& errors) const {

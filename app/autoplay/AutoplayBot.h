@@ -4,13 +4,16 @@
 // figures of the run for the summary that `morvane --headless --autoplay N` prints.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/ui/EventSystem.h"
 
 class AutoplayBot : public Component {
  public:
@@ -45,6 +48,12 @@ class AutoplayBot : public Component {
  private:
   void Observe();
   void Press();
+  // In the menu: pages to the open tab drawn for the next game and starts it. False when the menu's
+  // tabs are not on screen.
+  bool ChooseCategory();
+  // What a player reads must be whole: a text still holding "{" missed its argument or its template.
+  void ReadTexts();
+  void Tap(const EventSystem::Control& control);
 
   std::mt19937_64 random_;
   double nextThink_ = 0;
@@ -55,5 +64,9 @@ class AutoplayBot : public Component {
   bool wedged_ = false;
   std::vector<Game> games_;
   std::vector<std::string> pressed_;
+  int nextTab_ = -1;               // the menu's tab drawn for the next game
+  int playing_ = -1;               // the tab the game in play was started from; none for a saved game
+  std::array<int, 4> tabTurns_{};  // turns played in games started from each tab
+  std::set<std::string> unfilled_;
   std::chrono::steady_clock::time_point wallStart_;
 };

@@ -64,7 +64,7 @@ FinalEndlessPage* BuildFinalEndlessPage(GameObject* root) {
   GameObject* window = PageRoot(root, "FinalEndlessPage");
   auto* page = window->AddComponent<FinalEndlessPage>();
   FadeStates(window, Fades::window);
-  LocalLabel(window, "Title", "endless_page_title", layout.title);
+  LocalLabel(window, "Title", "endless_final_title", layout.title);
   page->Name = Label(window, "Name", "", layout.name);
   page->info = Summary(window, layout.endlessSummary);
   page->score = Label(window, "Score", "", layout.score);

@@ -115,7 +115,7 @@ constexpr std::array<SubWindowShape, 9> kSubWindows = {{
     {ResultWindowController::SHOP_WINDOW, "ShopWindow", "shop", "card_shop", Palette::good},
     {ResultWindowController::QUEST_WINDOW, "QuestWindow", "quest_done", "card_quest", Palette::good},
     {ResultWindowController::NEW_YEAR_WINDOW, "NewYearWindow", "new_year", "card_new_year", Palette::accentDark},
-    {ResultWindowController::RECORD_WINDOW, "RecordWindow", "endless_record", "card_record", Palette::accent},
+    {ResultWindowController::RECORD_WINDOW, "RecordWindow", "new_record", "card_record", Palette::accent},
 }};
 
 // The window finds rows and sub-windows by their place in its lists, so the tables keep its order.

@@ -44,7 +44,9 @@ class GameSceneFixture : public ScriptedStoryFixture {
       "cm_petrov": "Petrov", "free": "Free", "dead": "Dead", "alive": "Alive", "q_broom": "Sweep the yard",
       "q_letter": "Write home", "first": "Ivan", "last": "Sidorov", "character_age": "Age",
       "spent_in_prison": "Served", "during_imprisonment": "in prison was", "phrase_good": "Quiet.",
-      "max_rank": "Best rank", "score": "Score {0}", "money": "Money", "karma": "Karma"
+      "max_rank": "Best rank", "score": "Score {0}", "money": "Money", "karma": "Karma",
+      "endless_term": "Served", "endless_record": "Record: {0}", "new_record": "New record",
+      "endless_final_title": "Sentence over", "endless_page_title": "Endless sentence unlocked"
     })");
     services.resources().AddText("RU/GameDescriptions", R"(["rank_info", "debt_info", "relations_info"])");
     for (const char* group : {"helpInform", "noConflicts", "nojobrefuse", "nogambling", "jobrefuse", "illegal",

@@ -385,7 +385,7 @@ TEST_F(GameSceneTurnTest, AnEndlessNewYearAndANewRecord) {
   state.birthdayMod = 5;  // no birthday at 24 months served
   Open(state);
   ASSERT_TRUE(PanelBack());
-  EXPECT_EQ(TextOf("Term"), "Term: 1 y 11 mo") << "the endless mode counts the time served";
+  EXPECT_EQ(TextOf("Term"), "Served: 1 y 11 mo") << "the endless mode counts the time served";
   SaveData save;
   save.endlessRecord = 23;
   SaveManager::data() = save;
@@ -405,6 +405,8 @@ TEST_F(GameSceneTurnTest, AnEndlessNewYearAndANewRecord) {
   EXPECT_FALSE(Reachable(ControlName::RESULTS_CONTINUE)) << "the new year has its own control";
   ASSERT_TRUE(Press(ControlName::NEW_YEAR_CONTINUE));
   ASSERT_TRUE(WaitFor([] { return Shown("RecordWindow"); }));
+  EXPECT_EQ(TextOf("Title", "RecordWindow"), "New record");
+  EXPECT_EQ(TextOf("Name", "RecordWindow"), "Record: 2 y") << "the card shows the new record";
   ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
   ASSERT_TRUE(PanelBack());
 }
@@ -439,6 +441,7 @@ TEST_P(EndPageTest, TheEndOfTheGameShowsItsSubWindowThenItsPageAndLeavesForTheMe
   EXPECT_EQ(TextOf(c.endless ? "Name" : "Name", c.page), "Ivan Sidorov");
   if (c.endless) {
     EXPECT_EQ(TextOf("Score"), "Score 2700");
+    EXPECT_EQ(TextOf("Title", c.page), "Sentence over") << "not the introduction's title";
   } else {
     EXPECT_EQ(TextOf("Status", c.page), c.status == std::string("free") ? "Free" : "Dead");
     EXPECT_TRUE(Sent(c.analyticsEvent));

@@ -153,6 +153,77 @@ std::map<std::string, std::string> LiteralKeysInSources() {
   return keys;
 }
 
+// Whether the call opened at `open` has an argument after its first.
+bool HasSecondArgument(const std::string& source, size_t open) {
+  int depth = 0;
+  for (size_t at = open + 1; at < source.size(); ++at) {
+    const char c = source[at];
+    if (c == '"') {
+      for (++at; at < source.size() && source[at] != '"'; ++at) {
+        if (source[at] == '\\') ++at;
+      }
+      continue;
+    }
+    if (c == '(' || c == '{' || c == '[') ++depth;
+    if (c == ')' || c == '}' || c == ']') {
+      if (depth == 0) return false;
+      --depth;
+    }
+    if (c == ',' && depth == 0) return true;
+  }
+  return false;
+}
+
+// The literal keys the sources show with no argument at all: Localize("key") alone, and the scenes'
+// localized labels and buttons, whose key is their third argument ("file:line" for each).
+std::map<std::string, std::string> KeysShownWithoutArguments() {
+  const std::regex call(R"re(\bLocalize\s*\()re");
+  const std::regex widget(R"re(\bLocal(?:Label|Button)\s*\([^,;]*,[^,;]*,\s*"((?:[^"\\]|\\.)*)")re");
+  std::map<std::string, std::string> keys;
+  for (const char* folder : kSourceFolders) {
+    const fs::path root = fs::path(MORVANE_SOURCE_DIR) / folder;
+    if (!fs::exists(root)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const std::string extension = entry.path().extension().string();
+      if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+      std::ifstream in(entry.path());
+      std::stringstream buffer;
+      buffer << in.rdbuf();
+      const std::string source = buffer.str();
+      const std::string file = fs::relative(entry.path(), MORVANE_SOURCE_DIR).string();
+      const auto note = [&](const std::string& key, size_t position) {
+        const auto line = std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(position), '\n') + 1;
+        keys.try_emplace(key, file + ":" + std::to_string(line));
+      };
+      for (auto it = std::sregex_iterator(source.begin(), source.end(), call); it != std::sregex_iterator(); ++it) {
+        const size_t open = static_cast<size_t>(it->position() + it->length()) - 1;
+        if (HasSecondArgument(source, open)) continue;
+        for (const auto& [key, position] : FirstArgumentLiterals(source, open)) note(key, position);
+      }
+      for (auto it = std::sregex_iterator(source.begin(), source.end(), widget); it != std::sregex_iterator(); ++it) {
+        note((*it)[1].str(), static_cast<size_t>(it->position()));
+      }
+    }
+  }
+  return keys;
+}
+
+// A text with a place for a number, shown without one, reads "Record: " or "Record: {0}".
+TEST(LocalizationPacks, AKeyWithAPlaceForAnArgumentIsAlwaysGivenOne) {
+  const std::map<std::string, std::string> bare = KeysShownWithoutArguments();
+  ASSERT_TRUE(bare.contains("continue")) << "the scan must see the scenes' buttons";
+  const std::regex positional(R"(\{[0-9]+\})");
+  for (const auto& [key, where] : bare) {
+    for (const char* lang : kLanguages) {
+      const auto text = Pack(lang).find(key);
+      if (text == Pack(lang).end()) continue;
+      EXPECT_FALSE(std::regex_search(text->second, positional))
+          << "\"" << key << "\" (" << where << ") is shown without the argument its " << lang << " text needs: \""
+          << text->second << "\"";
+    }
+  }
+}
+
 TEST(LocalizationPacks, TheSourceScanFindsEveryFormOfLiteralKey) {
   const std::string source = R"src(Localize("plain"); Localize(debt != 0 ? "debt" : "no_debt", {1});
     Localize("status_" + code); Localize(prefix + "_desc"); SetTranslationKey(  "caption" , args);
@@ -235,8 +306,8 @@ TEST(LocalizationPacks, TheShippedWordsReadRightThroughTheLookup) {
     const char* rank;
     const char* relation;
   } cases[] = {
-      {"ru", "2 г. 3 мес.", "2 г. ", "Смотрящий", "дружеские"},
-      {"en", "2 yr. 3 mo.", "2 yr. ", "Shot caller", "friendly"},
+      {"ru", "2 г. 3 мес.", "2 г.", "Смотрящий", "дружеские"},
+      {"en", "2 yr. 3 mo.", "2 yr.", "Shot caller", "friendly"},
   };
   for (const auto& c : cases) {
     const ::Run run(1);  // a start of the program per language

@@ -334,7 +334,7 @@ TEST_F(ResultWindowTest, TermRowShowsTheMonthsLeftAndTheChangeInItsColour) {
   EXPECT_EQ(row.value->text, "2 yr 6 mo");
   EXPECT_TRUE(row.extraImage->gameObject()->activeSelf());
   EXPECT_EQ(row.extraImage->sprite, window->extraTerm) << "the first term change counts";
-  EXPECT_EQ(row.extraText->text, "1 yr ");
+  EXPECT_EQ(row.extraText->text, "1 yr");
   EXPECT_EQ(row.extraText->color, window->extraTermColor);
 
   Changes() = {Change("term", "-=", "3")};

@@ -25,7 +25,7 @@ constexpr const char* kPack = R"({
   "status_goof": "goof", "status_lame": "lame", "status_man": "man", "status_cool_guy": "cool",
   "status_big_shot": "big", "status_shot_caller": "caller", "status_godfather": "godfather",
   "rel_negative": "hostile", "rel_neutral": "neutral", "rel_positive": "friendly",
-  "rank": "Standing", "character_term": "Time left", "character_age": "Age",
+  "rank": "Standing", "character_term": "Time left", "endless_term": "Time served", "character_age": "Age",
   "character_crime": "Convicted of {0}", "character_relations": "Terms with you: {0}", "character_perk": "Trait",
   "strength": "Strength", "vitality": "Vitality", "agility": "Agility",
   "ivan": "Ivan", "petrov": "Petrov", "lefty": "Lefty", "theft": "theft", "robbery": "robbery",
@@ -88,7 +88,7 @@ TEST_F(InfoControllerTest, BarsFollowTheStateWhenRefreshed) {
   DataManager::state().crime->category = "infinite";
   DataManager::state().termCounter = 14;
   panel->RefreshTerm();
-  EXPECT_EQ(panel->termText->text, "Time left: 1 yr 2 mo") << "the endless mode shows the time served";
+  EXPECT_EQ(panel->termText->text, "Time served: 1 yr 2 mo") << "the endless mode shows the time served";
   EXPECT_NEAR(panel->termSlider->value(), 0.178f, 1e-6);
 
   DataManager::state().crime->category = "lite";

@@ -81,7 +81,7 @@ TEST_F(TemplatingTest, BracesCutTheTextIntoLiteralsAndKeys) {
 
 TEST_F(TemplatingTest, TermShowsTheMonthsStillToServe) {
   // 30 - 6 = 24 months: two whole years and no months part, the blank kept.
-  EXPECT_EQ(Parser::ParseAndReplace("[{term}]"), "[2 yr ]");
+  EXPECT_EQ(Parser::ParseAndReplace("[{term}]"), "[2 yr]");
   DataManager::state().termCounter = 17;
   EXPECT_EQ(Parser::ParseAndReplace("{term}"), "1 yr 1 mo");
 }
@@ -137,8 +137,8 @@ TEST_F(TemplatingTest, Term2StringSplitsYearsAndMonths) {
     int term;
     const char* expected;
   } cases[] = {
-      {-3, "-3 mo"},     {0, "0 mo"},   {1, "1 mo"},       {11, "11 mo"},        {12, "1 yr "},
-      {13, "1 yr 1 mo"}, {24, "2 yr "}, {27, "2 yr 3 mo"}, {143, "11 yr 11 mo"},
+      {-3, "-3 mo"},     {0, "0 mo"},   {1, "1 mo"},       {11, "11 mo"},        {12, "1 yr"},
+      {13, "1 yr 1 mo"}, {24, "2 yr"}, {27, "2 yr 3 mo"}, {143, "11 yr 11 mo"},
   };
   for (const auto& c : cases) EXPECT_EQ(VariableTranslator::Term2String(c.term), c.expected) << c.term;
 }
