@@ -18,6 +18,7 @@
 #include "startup/LocalizationManager.h"
 #include "story/state/DataManager.h"
 #include "turn/GameManager.h"
+#include "turn/StoryHistory.h"
 #include "turn/VariableTranslator.h"
 
 namespace {
@@ -186,7 +187,10 @@ class ConsoleFrontEnd final : public IFrontEnd {
     out_ << '\n' << StatusRule(renderer_.width()) << '\n' << printed_ << "> " << std::flush;
   }
 
-  std::string HistoryText() const { return "Nothing has happened yet in this sentence."; }
+  std::string HistoryText() const {
+    return "── " + LocalizationManager::Localize("history_title") + " ──\n" +
+           ConsoleRenderer::Wrap(StoryHistory::Text(), renderer_.width());
+  }
 
   RunOptions options_;
   int input_;

@@ -256,6 +256,26 @@ void SaveManager::ReportFinish() {
   Save(false);
 }
 
+void SaveManager::ReportAnswer(HistoryEntry entry) {
+  if (!data()) return;
+  std::vector<HistoryEntry>& history = data()->history ? *data()->history : data()->history.emplace();
+  // An answer sent again for the same event (after a restart) stands in for the first.
+  if (!history.empty() && history.back().step == entry.step) history.pop_back();
+  history.push_back(std::move(entry));
+  if (history.size() > SaveData::HISTORY_LIMIT) {
+    history.erase(history.begin(), history.end() - static_cast<std::ptrdiff_t>(SaveData::HISTORY_LIMIT));
+  }
+}
+
+void SaveManager::ClearHistory() {
+  if (data()) data()->history.reset();
+}
+
+const std::vector<HistoryEntry>& SaveManager::History() {
+  static const std::vector<HistoryEntry> kNone;
+  return data() && data()->history ? *data()->history : kNone;
+}
+
 std::string SaveManager::ShortDate(std::int64_t ticks, const std::string& culture) {
   using namespace std::chrono;
   constexpr std::int64_t kDaysBeforeUnixEpoch = DateTimeTicks::kUnixEpoch / DateTimeTicks::kTicksPerDay;

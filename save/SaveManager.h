@@ -54,6 +54,11 @@ class SaveManager {
   static void ReportYears(std::int32_t years);
   static void ReportRecord(std::int32_t record);
   static void ReportFinish();
+  // The answer to an event joins the story so far (the oldest entries go past `HISTORY_LIMIT`); a new
+  // sentence starts it afresh.
+  static void ReportAnswer(HistoryEntry entry);
+  static void ClearHistory();
+  static const std::vector<HistoryEntry>& History();
 
   static std::int32_t StartKarma() { return data() ? data()->startKarma : 0; }
   static std::int32_t StartMoney() { return data() ? data()->startMoney : 0; }

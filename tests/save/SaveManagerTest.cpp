@@ -10,6 +10,7 @@
 #include "save/AutoSave.h"
 #include "save/Base64.h"
 #include "save/Raw.h"
+#include "save/SaveText.h"
 #include "tests/save/DialogProbe.h"
 #include "tests/save/SaveFixture.h"
 
@@ -395,6 +396,53 @@ TEST_F(SaveManagerReports, ReportsChangeTheSaveWithoutSaving) {
   SaveManager::ReportFinish();
   EXPECT_TRUE(SaveManager::GameFinished());
   EXPECT_TRUE(SaveManager::GetBackupSave()->finishedGame);
+}
+
+TEST_F(SaveManagerReports, TheStorySoFarIsKeptAcrossASaveAndARestoreWithinItsBound) {
+  const auto answer = [](std::int32_t step, const char* outcome) {
+    return HistoryEntry{step, "event_" + std::to_string(step), "variant", outcome, "summary",
+                        std::vector<StoryChange>{{"karma", "", "+=", "10"}}};
+  };
+  for (std::int32_t step = 1; step <= 201; ++step) SaveManager::ReportAnswer(answer(step, "first"));
+  // The same event answered again (a restart before the answer was shown) stands in for the first.
+  SaveManager::ReportAnswer(answer(201, "again"));
+  SaveManager::ReportAnswer(answer(202, "last"));
+  SaveManager::Save(false);
+
+  const std::optional<SaveData> backup = SaveManager::GetBackupSave();
+  ASSERT_TRUE(backup && backup->history);
+  const std::optional<SaveData> cloud = SaveText::Decode(*SaveText::Encode(*backup));
+  ASSERT_TRUE(cloud && cloud->history);
+  for (const SaveData* restored : {&*backup, &*cloud}) {
+    const std::vector<HistoryEntry>& history = *restored->history;
+    ASSERT_EQ(history.size(), SaveData::HISTORY_LIMIT);
+    EXPECT_EQ(history.front().step, 3) << "the oldest entries go";
+    EXPECT_EQ(history[history.size() - 2].outcomeCode, "again");
+    EXPECT_EQ(history.back().step, 202);
+    EXPECT_EQ(history.back().eventCode, "event_202");
+    ASSERT_TRUE(history.back().changes);
+    EXPECT_EQ((*history.back().changes)[0].value, "10");
+  }
+  SaveManager::data() = cloud;
+  EXPECT_EQ(SaveManager::History().size(), SaveData::HISTORY_LIMIT);
+  SaveManager::ClearHistory();
+  EXPECT_TRUE(SaveManager::History().empty());
+}
+
+TEST_F(SaveManagerReports, ASaveMadeBeforeTheHistoryWasKeptStillLoads) {
+  // The same save as older versions wrote it: the keys up to "id", and no "history".
+  std::string json = WriteJson(SampleSave(-4, 10));
+  const size_t history = json.find(",\"history\":null");
+  ASSERT_NE(history, std::string::npos) << json;
+  json.erase(history, std::string(",\"history\":null").size());
+  const std::optional<SaveData> old = SaveText::Decode(*SaveText::EncodeJson(json));
+  ASSERT_TRUE(old);
+  EXPECT_FALSE(old->history);
+  EXPECT_EQ(old->state->firstNameCode, "Игорь");
+  SaveManager::data() = old;
+  EXPECT_TRUE(SaveManager::History().empty());
+  SaveManager::ReportAnswer({1, "event", {}, {}, {}, {}});
+  EXPECT_EQ(SaveManager::History().size(), 1u);
 }
 
 TEST(SaveManagerDates, ShortDateFollowsTheCulture) {
