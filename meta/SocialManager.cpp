@@ -69,7 +69,11 @@ void SocialManager::SignIn() {
     // The cloud sign-in starts on the main thread, with the authenticator of a component still alive.
     MainThreadInvoker::InvokeInMainThread([self, cloud, authCode] {
       if (!self) {
-        Report(0.1f, "Authentication to firebase successed", {"Auth"});
+        // No cloud sign-in was made: the saves stay on this device, and the loading hears so.
+        Log::Warning("The cloud sign-in was not made: its component went before the game service answered");
+        DatabaseHandler::SwitchToFile();
+        LoadManager::ReportProgress(0.1f, "Authentication to firebase skipped, proceeding with local saves", true,
+                                    {"Auth"});
         return;
       }
       cloud->Authenticalte(authCode, [] { Report(0.1f, "Authentication to firebase successed", {"Auth"}); });

@@ -80,14 +80,22 @@ void FunctionsInvoker::RunUpdateActions() {
   const std::uint64_t lists = listsMade_;
   for (size_t i = 0; i < updateActions.size(); ++i) {
     bool done = false;
+    // Held out of the list while it runs: an action that adds entries (the list grows and moves) or
+    // ends the timer (the list is emptied) must not pull itself from under its own call. It goes back
+    // into its place afterwards, so a stateful action keeps its state from frame to frame.
+    std::function<bool()> action = std::move(updateActions[i].action);
+    const auto putBack = [&] {
+      if (listsMade_ == lists) updateActions[i].action = std::move(action);
+    };
     try {
-      // Called in place: a stateful action keeps its own state from frame to frame.
-      done = updateActions[i].action();
+      done = action();
     } catch (const std::exception& e) {
       // The failing entry stays; the next frame walks again from the first one.
+      putBack();
       Log::Error(e.what());
       return;
     } catch (...) {
+      putBack();
       Log::Error("unknown exception");
       return;
     }
@@ -95,6 +103,8 @@ void FunctionsInvoker::RunUpdateActions() {
     if (done) {
       updateActions.erase(updateActions.begin() + static_cast<std::ptrdiff_t>(i));
       --i;
+    } else {
+      putBack();
     }
   }
 }

@@ -17,8 +17,8 @@ class Pull : public Component {
   static inline std::vector<::Ref<T>> array;
   static inline std::int32_t index = 0;
 
-  int size = 1;              // copies to make, at least 1
-  ::Ref<GameObject> Ref;     // the template object
+  int size = 1;           // copies to make, at least 1
+  ::Ref<GameObject> Ref;  // the template object
 
   // The next item of the ring, still inactive; none when the ring is empty (a pool of size 0).
   static T* Next() {
@@ -27,7 +27,10 @@ class Pull : public Component {
       return nullptr;
     }
     index = static_cast<std::int32_t>((static_cast<std::int64_t>(index) + 1) % static_cast<std::int64_t>(array.size()));
-    return array[static_cast<size_t>(index)].get();
+    T* next = array[static_cast<size_t>(index)].get();
+    // The copies go with the scene that made them; a caller still asking afterwards has lost its pool.
+    if (!next) Log::Error("Pool object is gone: its scene was unloaded");
+    return next;
   }
 
  protected:

@@ -117,6 +117,21 @@ TEST_F(SocialManagerTest, LateAnswersReachTheLoadingThroughTheQueue) {
   EXPECT_NEAR(LoadManager::progress(), 0.15f, 1e-5f);
 }
 
+// The component gone before the game service answers: no cloud sign-in is made, so none is reported.
+TEST_F(SocialManagerTest, AComponentGoneBeforeTheAnswerReportsNoCloudSignIn) {
+  service().holdAnswers = true;
+  Start();
+  Frames(2);
+  engine.DestroyImmediate(GameObject::Find("Social"));
+  service().Release();
+  Frames(3);
+  EXPECT_TRUE(RecordingAuthenticator::codes.empty());
+  EXPECT_EQ(LoadManager::log().find("Authentication to firebase successed"), std::string::npos) << LoadManager::log();
+  EXPECT_NE(LoadManager::log().find("Authentication to firebase skipped"), std::string::npos);
+  EXPECT_NE(dynamic_cast<FileDatabase*>(DatabaseHandler::Database().get()), nullptr);
+  EXPECT_TRUE(log->Contains(LogLevel::Warning, "cloud sign-in was not made"));
+}
+
 TEST_F(SocialManagerTest, ScoreGoesToTheLeaderboard) {
   services.settings().Set("game_service.leaderboard.endless", std::string("CgkIboard"));
   SocialManager::ReportScore(700);

@@ -19,8 +19,8 @@ using Ostrel::Clock;
 
 TEST(SecondsToText, MinutesAndSecondsZeroPadded) {
   const std::vector<std::pair<int, std::string>> cases{
-      {0, "00:00"}, {5, "00:05"}, {59, "00:59"}, {60, "01:00"}, {65, "01:05"},
-      {3599, "59:59"}, {3600, "60:00"}, {6000, "100:00"},
+      {0, "00:00"},  {5, "00:05"},    {59, "00:59"},   {60, "01:00"},
+      {65, "01:05"}, {3599, "59:59"}, {3600, "60:00"}, {6000, "100:00"},
   };
   for (const auto& [seconds, text] : cases) EXPECT_EQ(Clock::SecondsToText(seconds), text) << seconds;
 }
@@ -32,8 +32,8 @@ std::string IsoAt(std::chrono::system_clock::time_point at, int offsetMinutes) {
   gmtime_r(&shifted, &wall);
   const int offset = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
   return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.123456{}{:02}:{:02}", wall.tm_year + 1900, wall.tm_mon + 1,
-                     wall.tm_mday, wall.tm_hour, wall.tm_min, wall.tm_sec, offsetMinutes < 0 ? '-' : '+',
-                     offset / 60, offset % 60);
+                     wall.tm_mday, wall.tm_hour, wall.tm_min, wall.tm_sec, offsetMinutes < 0 ? '-' : '+', offset / 60,
+                     offset % 60);
 }
 
 class WorldTime : public EngineFixture {

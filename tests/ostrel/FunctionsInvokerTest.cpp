@@ -150,6 +150,35 @@ TEST_F(Invoker, TimerDestroyedByItsOwnActionStartsAFreshOneWithoutLosingNewEntri
   EXPECT_EQ(log->Count(LogLevel::Error), 0u);
 }
 
+// A per-frame action that ends its timer, or adds so many entries that the list moves, still owns what
+// it captured until it returns.
+TEST_F(Invoker, PerFrameActionOutlivesTheListItChangesWhileItRuns) {
+  const std::string captured(200, 'x');  // held on the heap, so a freed copy is caught
+  FunctionsInvoker::AddUpdateAction([this, captured] {
+    engine.DestroyImmediate(FunctionsInvoker::globalGO.get());
+    FunctionsInvoker::AddActionWithDelay(Note("fresh"), 0, false);
+    ran.push_back(captured.substr(0, 3));
+    return false;
+  });
+  Frames(1);
+  EXPECT_EQ(ran, (Strings{"xxx"}));
+  Frames(1);
+  EXPECT_EQ(ran, (Strings{"xxx", "fresh"}));
+
+  ran.clear();
+  int calls = 0;
+  FunctionsInvoker::AddUpdateAction([this, captured, &calls] {
+    if (++calls == 1) {
+      for (int i = 0; i < 64; ++i) FunctionsInvoker::AddUpdateAction([] { return true; });
+    }
+    ran.push_back(captured.substr(0, 2));
+    return calls == 2;
+  });
+  Frames(2);
+  EXPECT_EQ(ran, (Strings{"xx", "xx"})) << "the grown list kept the action and its state";
+  EXPECT_TRUE(FunctionsInvoker::updateActions.empty());
+}
+
 // ---- tick actions ----
 
 struct TickCase {

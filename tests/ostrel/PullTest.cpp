@@ -69,4 +69,11 @@ TEST_F(Pool, EmptyPoolIsAConfigurationErrorNotACrash) {
   EXPECT_EQ(log->Count(LogLevel::Error), 2u);
 }
 
+TEST_F(Pool, AskingAfterThePoolsObjectsWentIsAnErrorNotASilentNull) {
+  MakePool(2);
+  engine.DestroyImmediate(pool);
+  EXPECT_EQ(Ostrel::Pull<Bullet>::Next(), nullptr);
+  EXPECT_TRUE(log->Contains(LogLevel::Error, "Pool object is gone"));
+}
+
 }  // namespace
