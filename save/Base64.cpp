@@ -1,6 +1,8 @@
 #include "save/Base64.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <openssl/evp.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -27,6 +29,53 @@ std::nullopt_t Fail(std::string* failure, std::string reason) {
 // OpenSSL takes int lengths; the coder goes through large inputs in pieces of whole groups.
 constexpr std::size_t kPiece = 3u << 24;
 
+#if defined(__EMSCRIPTEN__)
+// The web build has no OpenSSL: its two block coders, written out. The text reaching the decoder has
+// been checked against the alphabet, padding at the end only.
+constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<std::uint8_t, 256> ValueTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (std::uint8_t i = 0; i < 64; ++i) table[static_cast<unsigned char>(kDigits[i])] = i;
+  return table;
+}
+constexpr std::array<std::uint8_t, 256> kValue = ValueTable();
+
+int EncodeBlock(unsigned char* dst, const unsigned char* src, int n) {
+  unsigned char* out = dst;
+  int i = 0;
+  for (; i + 3 <= n; i += 3) {
+    const std::uint32_t v = std::uint32_t{src[i]} << 16 | std::uint32_t{src[i + 1]} << 8 | src[i + 2];
+    *out++ = kDigits[v >> 18];
+    *out++ = kDigits[(v >> 12) & 63];
+    *out++ = kDigits[(v >> 6) & 63];
+    *out++ = kDigits[v & 63];
+  }
+  if (i < n) {
+    const std::uint32_t v = std::uint32_t{src[i]} << 16 | (i + 1 < n ? std::uint32_t{src[i + 1]} << 8 : 0);
+    *out++ = kDigits[v >> 18];
+    *out++ = kDigits[(v >> 12) & 63];
+    *out++ = i + 1 < n ? kDigits[(v >> 6) & 63] : '=';
+    *out++ = '=';
+  }
+  return static_cast<int>(out - dst);
+}
+
+int DecodeBlock(unsigned char* dst, const unsigned char* src, int n) {
+  for (int i = 0; i + 4 <= n; i += 4) {
+    const std::uint32_t v = std::uint32_t{kValue[src[i]]} << 18 | std::uint32_t{kValue[src[i + 1]]} << 12 |
+                            std::uint32_t{kValue[src[i + 2]]} << 6 | kValue[src[i + 3]];
+    *dst++ = static_cast<unsigned char>(v >> 16);
+    *dst++ = static_cast<unsigned char>(v >> 8);
+    *dst++ = static_cast<unsigned char>(v);
+  }
+  return n / 4 * 3;
+}
+#else
+int EncodeBlock(unsigned char* dst, const unsigned char* src, int n) { return EVP_EncodeBlock(dst, src, n); }
+int DecodeBlock(unsigned char* dst, const unsigned char* src, int n) { return EVP_DecodeBlock(dst, src, n); }
+#endif
+
 }  // namespace
 
 std::string Base64::Encode(std::span<const std::uint8_t> bytes) {
@@ -34,7 +83,7 @@ std::string Base64::Encode(std::span<const std::uint8_t> bytes) {
   auto* dst = reinterpret_cast<unsigned char*>(out.data());
   for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
     const std::size_t n = std::min(kPiece, bytes.size() - at);
-    dst += EVP_EncodeBlock(dst, bytes.data() + at, static_cast<int>(n));
+    dst += EncodeBlock(dst, bytes.data() + at, static_cast<int>(n));
   }
   return out;
 }
@@ -56,7 +105,7 @@ std::optional<std::vector<std::uint8_t>> Base64::Decode(std::string_view text, s
   constexpr std::size_t kTextPiece = kPiece / 3 * 4;
   for (std::size_t at = 0; at < text.size(); at += kTextPiece) {
     const std::size_t n = std::min(kTextPiece, text.size() - at);
-    const int written = EVP_DecodeBlock(dst, src + at, static_cast<int>(n));
+    const int written = DecodeBlock(dst, src + at, static_cast<int>(n));
     if (written < 0) return Fail(failure, "not Base64");
     dst += written;
   }

@@ -6,11 +6,11 @@
 // value: a coroutine lambda's captures die with the lambda object.
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
+#include "platform/compat/Toolchain.h"
 
 class Component;
 class Routine;
@@ -19,14 +19,14 @@ class Routine;
 struct RoutineWait {
   enum class Kind { None, NextFrame, ScaledSeconds, RealSeconds, EndOfFrame, Predicate, Child };
   Kind kind = Kind::None;
-  double until = 0;                  // ScaledSeconds: Time::time; RealSeconds: realtimeSinceStartup
-  std::function<bool()> predicate;   // Predicate: resume once it returns true
-  long long setInFrame = 0;          // the frame in which the wait began
+  double until = 0;                 // ScaledSeconds: Time::time; RealSeconds: realtimeSinceStartup
+  std::function<bool()> predicate;  // Predicate: resume once it returns true
+  long long setInFrame = 0;         // the frame in which the wait began
 };
 
 // The shared record of one started routine; a `Coroutine` handle reads it.
 struct RoutineState : std::enable_shared_from_this<RoutineState> {
-  std::coroutine_handle<> handle;
+  coro::coroutine_handle<> handle;
   Component* owner = nullptr;
   RoutineWait wait;
   std::shared_ptr<RoutineState> waitingParent;  // resumed as soon as this one ends
@@ -57,13 +57,13 @@ class Routine {
   struct promise_type {
     RoutineState* state = nullptr;  // set when started
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle handle) : handle_(handle) {}
@@ -90,7 +90,7 @@ class Routine {
     Handle child;
     bool await_ready() const noexcept { return !child; }
     template <class Promise>
-    bool await_suspend(std::coroutine_handle<Promise> caller) {
+    bool await_suspend(coro::coroutine_handle<Promise> caller) {
       return SuspendOnChild(caller.promise().state, std::exchange(child, {}));
     }
     void await_resume() const noexcept {}
@@ -113,7 +113,7 @@ template <class Derived>
 struct WaitAwaiter {
   bool await_ready() const noexcept { return false; }
   template <class Promise>
-  void await_suspend(std::coroutine_handle<Promise> caller) {
+  void await_suspend(coro::coroutine_handle<Promise> caller) {
     SetWait(caller.promise().state, static_cast<Derived*>(this)->MakeWait());
   }
   void await_resume() const noexcept {}
@@ -171,7 +171,7 @@ struct WaitForRoutine {
   Coroutine coroutine;
   bool await_ready() const noexcept { return !coroutine.IsRunning(); }
   template <class Promise>
-  void await_suspend(std::coroutine_handle<Promise> caller) {
+  void await_suspend(coro::coroutine_handle<Promise> caller) {
     routine_detail::WaitOn(caller.promise().state, coroutine.State());
   }
   void await_resume() const noexcept {}

@@ -9,6 +9,22 @@
 
 namespace json_detail {
 
+#if defined(MORVANE_JSON_NLOHMANN)
+
+std::string ParseDocument(std::string_view text, Element& root) {
+  // The document lives until the next parse on this thread; the root points into it.
+  thread_local Element::Document document;
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return "no JSON text";
+  // nlohmann's parser recurses with the nesting, so the limits are checked before it runs.
+  if (std::string problem = OutsideJson::Problem(text); !problem.empty()) return problem;
+  document = Element::Document::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) return "not valid JSON";
+  root = Element(&document);
+  return {};
+}
+
+#else
+
 namespace {
 
 // A parser keeps the buffers of the largest document it has read; past this size they are given back
@@ -29,13 +45,19 @@ std::string ParseDocument(std::string_view text, Element& root) {
       return "out of memory for the JSON text";
     }
   }
-  const auto error = parser.parse(text.data(), text.size()).get(root);
-  if (error == simdjson::SUCCESS) return {};
+  simdjson::dom::element element;
+  const auto error = parser.parse(text.data(), text.size()).get(element);
+  if (error == simdjson::SUCCESS) {
+    root = Element(element);
+    return {};
+  }
   if (error == simdjson::EMPTY) return "no JSON text";
   if (error == simdjson::DEPTH_ERROR)
     return fmt::format("not valid JSON (nested deeper than {} levels)", limits.maxDepth);
   return fmt::format("not valid JSON ({})", simdjson::error_message(error));
 }
+
+#endif
 
 std::string DescribeFailure(std::string_view recordName, const ReadFailure& failure) {
   std::string text(recordName);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/compat/Toolchain.h"
+
 namespace {
 
 // Length of the UTF-8 sequence that starts at p (a byte of 0x80 or above). Sets wellFormed; for an
@@ -218,7 +220,7 @@ void JsonWriter::Double(double value) {
     std::memcpy(out, "-0.0", 4);  // "-0" would read back as the integer 0
     cursor_ = out + 4;
   } else {
-    cursor_ = std::to_chars(out, out + 32, value).ptr;  // the shortest text that reads back the same
+    cursor_ = Compat::FloatToChars(out, out + 32, value).ptr;  // the shortest text that reads back the same
   }
   needComma_ = true;
 }
@@ -234,10 +236,10 @@ void JsonWriter::Float(float value) {
   } else {
     // Readers parse numbers as doubles; for a very few floats the shortest float text rounds twice
     // (text to double to float) onto a neighbour, and those are written as their exact double.
-    char* end = std::to_chars(out, out + 32, value).ptr;
+    char* end = Compat::FloatToChars(out, out + 32, value).ptr;
     double parsed = 0;
-    std::from_chars(out, end, parsed);
-    if (static_cast<float>(parsed) != value) end = std::to_chars(out, out + 32, static_cast<double>(value)).ptr;
+    Compat::DoubleFromChars(out, end, parsed);
+    if (static_cast<float>(parsed) != value) end = Compat::FloatToChars(out, out + 32, static_cast<double>(value)).ptr;
     cursor_ = end;
   }
   needComma_ = true;
