@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+
 #include "platform/compat/Toolchain.h"
 
 class Component;
