@@ -10,9 +10,19 @@ if(MORVANE_SANITIZE)
                                                    -fno-sanitize-recover=undefined)
   target_link_options(morvane_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(EMSCRIPTEN)
+  # The page's game reads its content from the module's file system, where the build packs it.
+  set(MORVANE_CONTENT_DIR /content)
+  # Settings and records report faults by exception; Emscripten leaves catching out unless asked.
+  # Its libc++ has coroutines only under std::experimental, which clang 14 takes with a warning each.
+  target_compile_options(morvane_options INTERFACE -fexceptions -Wno-deprecated-experimental-coroutine)
+  target_link_options(morvane_options INTERFACE -fexceptions)
+else()
+  set(MORVANE_CONTENT_DIR ${CMAKE_SOURCE_DIR}/content)
+endif()
 target_compile_definitions(morvane_options INTERFACE
   MORVANE_VERSION="${PROJECT_VERSION}"
-  MORVANE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content"
+  MORVANE_CONTENT_DIR="${MORVANE_CONTENT_DIR}"
   $<$<CONFIG:Debug>:MORVANE_DEBUG_BUILD=1>)
 
 # morvane_library(NAME [GAME] [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE regex ...]): a static library from every

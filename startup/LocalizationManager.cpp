@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/compat/Toolchain.h"
 #include "platform/engine/Run.h"
 #include "platform/json/OutsideJson.h"
 #include "platform/log/Log.h"
@@ -178,7 +179,7 @@ bool UsesDecimalComma(std::string_view culture) {
 template <class Float>
 std::string FormatFloat(Float value, bool comma) {
   std::array<char, 64> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  const auto result = Compat::FloatToChars(buffer.data(), buffer.data() + buffer.size(), value);
   std::string text(buffer.data(), result.ptr);
   if (comma) {
     for (char& c : text) {

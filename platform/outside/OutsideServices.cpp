@@ -7,6 +7,7 @@
 #include "platform/crash/FileCrashReporter.h"
 #include "platform/gameservice/FakeGameService.h"
 #include "platform/gameservice/HttpGameService.h"
+#include "platform/page/FakeHostPage.h"
 #include "platform/remoteconfig/FakeRemoteConfig.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 
@@ -34,6 +35,7 @@ IRemoteConfig& OutsideServices::RemoteConfig() {
   return Get<IRemoteConfig, HttpRemoteConfig>(Installed().remoteConfig);
 }
 IGameService& OutsideServices::GameService() { return Get<IGameService, HttpGameService>(Installed().gameService); }
+IHostPage& OutsideServices::HostPage() { return Get<IHostPage, NoHostPage>(Installed().hostPage); }
 
 void OutsideServices::InstallCrashReporter(std::shared_ptr<ICrashReporter> reporter) {
   const std::lock_guard lock(mutex);
@@ -46,6 +48,10 @@ void OutsideServices::InstallRemoteConfig(std::shared_ptr<IRemoteConfig> config)
 void OutsideServices::InstallGameService(std::shared_ptr<IGameService> service) {
   const std::lock_guard lock(mutex);
   Installed().gameService = std::move(service);
+}
+void OutsideServices::InstallHostPage(std::shared_ptr<IHostPage> page) {
+  const std::lock_guard lock(mutex);
+  Installed().hostPage = std::move(page);
 }
 
 OutsideServices::Set OutsideServices::Current() {
@@ -61,8 +67,9 @@ ScopedOutsideServices::ScopedOutsideServices()
     : previous_(OutsideServices::Current()),
       crashReporter_(std::make_shared<FakeCrashReporter>()),
       remoteConfig_(std::make_shared<FakeRemoteConfig>()),
-      gameService_(std::make_shared<FakeGameService>()) {
-  OutsideServices::InstallAll({crashReporter_, remoteConfig_, gameService_});
+      gameService_(std::make_shared<FakeGameService>()),
+      hostPage_(std::make_shared<FakeHostPage>()) {
+  OutsideServices::InstallAll({crashReporter_, remoteConfig_, gameService_, hostPage_});
 }
 
 ScopedOutsideServices::~ScopedOutsideServices() { OutsideServices::InstallAll(previous_); }
