@@ -17,8 +17,6 @@ constexpr long long kPictureFrames = 120;
 constexpr size_t kMaxLayouts = 8192;
 const char* const kFontFiles[] = {"DejaVuSans.ttf", "DejaVuSansCondensed.ttf"};
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::unique_ptr<SdlTextCache> SdlTextCache::Open(std::string_view fontDirs) {
@@ -79,48 +77,6 @@ float SdlTextCache::Width(std::string_view text, int fontSize) {
   return static_cast<float>(w) * static_cast<float>(fontSize) / static_cast<float>(used);
 }
 
-void SdlTextCache::BreakParagraph(std::string_view text, size_t begin, size_t end, int fontSize, float wrapWidth,
-                                  std::vector<Line>& out) {
-  auto width = [&](size_t from, size_t to) { return Width(text.substr(from, to - from), fontSize); };
-  size_t lineStart = begin;
-  while (true) {
-    const float whole = width(lineStart, end);
-    if (wrapWidth <= 0 || whole <= wrapWidth) {
-      out.push_back({lineStart, end, whole});
-      return;
-    }
-    // Greedy: as many whole words as fit.
-    size_t lineEnd = lineStart;
-    for (size_t pos = lineStart; pos < end;) {
-      size_t space = text.find(' ', pos);
-      if (space == std::string_view::npos || space > end) space = end;
-      if (space > lineStart && width(lineStart, space) > wrapWidth) break;
-      lineEnd = space;
-      pos = space + 1;
-    }
-    size_t next = lineEnd;
-    size_t shownEnd = lineEnd;
-    while (shownEnd > lineStart && text[shownEnd - 1] == ' ') --shownEnd;
-    if (shownEnd == lineStart) {
-      // The first word alone is too wide: cut it where the line ends (at least one character).
-      size_t cut = lineStart + 1;
-      while (cut < end && IsContinuation(text[cut])) ++cut;
-      for (size_t at = cut; at < end;) {
-        size_t after = at + 1;
-        while (after < end && IsContinuation(text[after])) ++after;
-        if (width(lineStart, after) > wrapWidth) break;
-        cut = at = after;
-      }
-      shownEnd = next = cut;
-    }
-    // Spaces at the break belong to neither line.
-    out.push_back({lineStart, shownEnd, width(lineStart, shownEnd)});
-    while (next < end && text[next] == ' ') ++next;
-    if (next >= end) return;
-    lineStart = next;
-  }
-}
-
 const SdlTextCache::Layout& SdlTextCache::Lay(std::string_view text, int fontSize, float wrapWidth) {
   const float wrapKey = wrapWidth > 0 ? std::round(wrapWidth * 100) / 100 : 0;
   std::string key = fmt::format("{}|{}|", fontSize, wrapKey);
@@ -133,11 +89,7 @@ const SdlTextCache::Layout& SdlTextCache::Lay(std::string_view text, int fontSiz
     layout.lineHeight =
         static_cast<float>(TTF_FontLineSkip(font)) * static_cast<float>(fontSize) / static_cast<float>(used);
   }
-  for (size_t start = 0; start <= text.size();) {
-    const size_t end = std::min(text.find('\n', start), text.size());
-    BreakParagraph(text, start, end, fontSize, wrapWidth, layout.lines);
-    start = end + 1;
-  }
+  layout.lines = BreakLines(text, wrapWidth, [&](std::string_view line) { return Width(line, fontSize); });
   for (const Line& line : layout.lines) layout.size.x = std::max(layout.size.x, line.width);
   layout.size.y = text.empty() ? 0 : static_cast<float>(layout.lines.size()) * layout.lineHeight;
   return layouts_.emplace(std::move(key), std::move(layout)).first->second;

@@ -13,15 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ui/LineBreaker.h"
 #include "platform/ui/Text.h"
 
 class SdlTextCache final : public ITextMeasurer {
  public:
-  struct Line {
-    size_t begin = 0;  // byte offset in the laid-out text
-    size_t end = 0;    // one past the last byte shown on this line
-    float width = 0;   // canvas units
-  };
+  using Line = TextLine;
   struct Layout {
     std::vector<Line> lines;
     float lineHeight = 0;
@@ -59,8 +56,6 @@ class SdlTextCache final : public ITextMeasurer {
  private:
   SdlTextCache(std::string fontPath, bool ownsTtf) : fontPath_(std::move(fontPath)), ownsTtf_(ownsTtf) {}
   TTF_Font* Font(int pixelSize);
-  void BreakParagraph(std::string_view text, size_t offset, size_t end, int fontSize, float wrapWidth,
-                      std::vector<Line>& out);
 
   struct CachedPicture {
     LinePicture picture;
