@@ -12,77 +12,18 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RenderLook.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 
 namespace {
 
-// The colour tints of a control's target graphic by its state, and what a disabled control does to
-// the texts on it.
-constexpr Color kHighlightedTint{0.96f, 0.96f, 0.96f, 1};
-constexpr Color kPressedTint{0.72f, 0.72f, 0.72f, 1};
-constexpr Color kDisabledTint{0.7f, 0.7f, 0.7f, 0.55f};
-constexpr float kDisabledTextAlpha = 0.55f;
-constexpr Uint32 kCaretBlinkMs = 530;
-
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+using namespace RenderLook;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
-
-Color StateTint(Selectable::SelectionState state) {
-  switch (state) {
-    case Selectable::SelectionState::Highlighted:
-      return kHighlightedTint;
-    case Selectable::SelectionState::Pressed:
-      return kPressedTint;
-    case Selectable::SelectionState::Disabled:
-      return kDisabledTint;
-    case Selectable::SelectionState::Normal:
-      break;
-  }
-  return Color::white();
-}
-
-// The control that tints `graphic`, if any: its own object's, or one above that names it.
-const Selectable* TintingControl(const Graphic& graphic) {
-  for (const GameObject* at = graphic.gameObject(); at; at = at->parent()) {
-    for (const Selectable* control : at->GetComponents<Selectable>()) {
-      if (control->enabled() && control->targetGraphic.get() == &graphic) return control;
-    }
-  }
-  return nullptr;
-}
-
-// Whether the nearest control at or above `object` cannot be used now.
-bool UnderDisabledControl(const GameObject* object) {
-  for (const GameObject* at = object; at; at = at->parent()) {
-    if (const Selectable* control = at->GetComponent<Selectable>(); control && control->enabled()) {
-      return !control->IsInteractable();
-    }
-  }
-  return false;
-}
-
-// The rotation about z of a rectangle and every rectangle above it, in degrees (counter-clockwise).
-float TotalRotation(const RectTransform* rect) {
-  float degrees = 0;
-  for (const RectTransform* at = rect; at; at = at->parentRect()) degrees += at->localEulerZ();
-  return std::fmod(degrees, 360.0f);
-}
-
-size_t ByteOffsetOfCharacter(std::string_view text, int characters) {
-  int seen = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (seen == characters) return i;
-      ++seen;
-    }
-  }
-  return text.size();
-}
 
 }  // namespace
 
