@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "analytics/EventsTrackingManager.h"
+#include "analytics/OKCore.h"
 #include "meta/GameServicePanel.h"
 #include "meta/SocialManager.h"
 #include "ostrel/Clock.h"
@@ -113,6 +114,8 @@ void BuildRunManagers() {
   managers->AddComponent<Ostrel::Clock>();
   managers->AddComponent<EventsTrackingManager>();
   managers->AddComponent<AutoSave>();
+  // In a web page the social network's page reaches the game through an object of its own name.
+  if (Services::App().Platform() == RuntimePlatform::WebGL) GameObject::Create("OKCore")->AddComponent<OKCore>();
 
   // The server client and its no-connection pop-up.
   GameObject* requests = kit::CanvasRoot("Requests", kRunCanvases.requests);
