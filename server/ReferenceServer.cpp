@@ -13,6 +13,7 @@
 #include "server/ServerContext.h"
 #include "server/StaticRoutes.h"
 #include "server/StoryRoutes.h"
+#include "server/WebRoot.h"
 #include "server/cloud/CloudRoutes.h"
 #include "server/storage/Secrets.h"
 
@@ -103,6 +104,17 @@ std::string ReferenceServer::Start() {
   StoryRoutes::Register(*storyServer, *context_);
   if (options_.cloud) CloudRoutes::AddAll(*api_, *context_->storage, options_.cloudDevelopmentMode);
   for (const auto& hook : hooks_) hook(*api_);
+  if (!options_.webRoot.empty()) {
+    // The page calls the story server from its own origin: both must share the one port.
+    if (story_) {
+      Stop();
+      return "a web page is served only when everything shares one port (--port)";
+    }
+    if (std::string error = WebRoot::Register(*api_, options_); !error.empty()) {
+      Stop();
+      return error;
+    }
+  }
 
   apiPort_ = Listen(*api_, options_.host, options_.port ? *options_.port : options_.apiPort);
   if (apiPort_ <= 0) {

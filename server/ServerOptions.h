@@ -26,6 +26,7 @@ struct ServerOptions {
   std::string databaseUrl;
   int databasePool = 8;    // connections to PostgreSQL at most
   std::string contentDir;  // the folder holding story/ and game-images/
+  std::string webRoot;     // a built web page served beside the API (one port only); empty: none
   std::uint64_t seed = 1;
   std::int64_t criticalVersion = 111;  // remote value "critical_version"
   std::int64_t customState = 0;        // remote value "custom_state"
