@@ -2,7 +2,7 @@
 PRESET ?= ci
 JOBS ?= $(shell nproc)
 
-.PHONY: bootstrap build play test asan clean
+.PHONY: bootstrap build web play play-web test asan clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -16,7 +16,21 @@ play: bootstrap
 	cmake --build --preset release -j $(JOBS) --target morvane
 	build/bin/morvane $(ARGS)
 
+# The game in a web page (build/web/page): the same game compiled with Emscripten.
+web: bootstrap
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
+# Serves the page with the reference server; open the printed address in a browser.
+play-web: web
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target morvane-server
+	@echo "Open http://127.0.0.1:$(or $(PORT),8080)/ in a browser (Ctrl+C stops the server)"
+	build/bin/morvane-server --port $(or $(PORT),8080) --web-root build/web/page
+
+# The browser tests need the page: it is built first wherever Emscripten is installed.
 test: build
+	@if command -v emcc >/dev/null; then $(MAKE) --no-print-directory web; fi
 	ctest --preset $(PRESET) -j $(JOBS)
 
 asan:

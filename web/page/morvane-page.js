@@ -336,6 +336,16 @@ var MorvanePage = (function () {
     http: http,
     bridge: bridge,
     sendMessage: sendMessage,
+    // The running game as tests and tools read it: scene, progress, the controls a player could press.
+    probe: function () {
+      if (!page.running) return null;
+      const text = Module._morvane_probe();
+      const json = Module.UTF8ToString(text);
+      Module._free(text);
+      return JSON.parse(json);
+    },
+    // Queues a request through the game's bridge, as the game's own requests go; the answer is logged.
+    enqueue: function (script) { Module.ccall('morvane_ok_enqueue', null, ['string'], [script]); },
     started: function () {
       page.running = true;
       const status = document.getElementById('status');
