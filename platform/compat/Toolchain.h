@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -20,10 +22,6 @@ namespace coro = std;
 #define MORVANE_FLOAT_CHARCONV 1
 #endif
 
-#if !MORVANE_FLOAT_CHARCONV
-#include <fmt/format.h>
-#endif
-
 namespace Compat {
 
 // The shortest text that reads back as the same value, as std::to_chars without a format writes it.
@@ -32,10 +30,17 @@ std::to_chars_result FloatToChars(char* first, char* last, Float value) {
 #if MORVANE_FLOAT_CHARCONV
   return std::to_chars(first, last, value);
 #else
-  // fmt writes the same shortest digits; it may choose the exponent form for other magnitudes.
-  const auto written = fmt::format_to_n(first, static_cast<size_t>(last - first), "{}", value);
-  if (written.size > static_cast<size_t>(last - first)) return {last, std::errc::value_too_large};
-  return {written.out, std::errc{}};
+  // The fewest significant digits that read back as the same value, as to_chars finds them (%g may
+  // choose the exponent form at other magnitudes than to_chars does).
+  char text[64];
+  int length = 0;
+  for (int digits = 1; digits <= std::numeric_limits<Float>::max_digits10; ++digits) {
+    length = std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (static_cast<Float>(std::strtod(text, nullptr)) == value) break;
+  }
+  if (length < 0 || length > last - first) return {last, std::errc::value_too_large};
+  std::memcpy(first, text, static_cast<size_t>(length));
+  return {first + length, std::errc{}};
 #endif
 }
 

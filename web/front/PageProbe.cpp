@@ -19,10 +19,10 @@
 extern "C" EMSCRIPTEN_KEEPALIVE char* morvane_probe() {
   nlohmann::json probe;
   probe["scene"] = SceneManager::GetActiveScene().buildIndex;
-  probe["step"] = DataManager::state.step;
-  probe["answeredStep"] = DataManager::newState.step;
-  probe["status"] = DataManager::state.status.value_or("");
-  probe["termCounter"] = DataManager::state.termCounter;
+  probe["step"] = DataManager::state().step;
+  probe["answeredStep"] = DataManager::newState().step;
+  probe["status"] = DataManager::state().status.value_or("");
+  probe["termCounter"] = DataManager::state().termCounter;
   nlohmann::json controls = nlohmann::json::array();
   for (const EventSystem::Control& control : EventSystem::VisibleControls()) {
     const Vector2 centre = Screen::CanvasToScreen(control.rect.center());

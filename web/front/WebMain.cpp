@@ -7,12 +7,14 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Run.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
 #include "presentation/TypingSkip.h"
+#include "scenes/GameLinks.h"
 #include "scenes/Scenes.h"
 #include "web/front/CanvasRenderer.h"
 #include "web/front/PageText.h"
@@ -21,6 +23,9 @@
 namespace {
 
 struct Page {
+  // The run holds the state of the game in play and outlives the engine, whose objects still reach it
+  // as they are destroyed.
+  Run run{Run::FreshSeed()};
   Engine engine{std::make_unique<WallClock>()};
   PageText text;
   CanvasRenderer renderer{text};
@@ -96,6 +101,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void morvane_pause(int paused) {
 }
 
 int main() {
+  Run::SetLinker(LinkGame);
   InstallWebServices();
   gPage = new Page();  // lives as long as the page
   Text::SetMeasurer(&gPage->text);

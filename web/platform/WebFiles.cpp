@@ -36,6 +36,10 @@ bool WebFiles::WriteAllBytes(const std::string& path, std::span<const std::uint8
   return Changed(disk_.WriteAllBytes(path, bytes));
 }
 
+bool WebFiles::WriteSecretText(const std::string& path, std::string_view text) {
+  return Changed(disk_.WriteSecretText(path, text));
+}
+
 bool WebFiles::Delete(const std::string& path) { return Changed(disk_.Delete(path)); }
 
 std::unique_ptr<std::ostream> WebFiles::OpenWrite(const std::string& path) {

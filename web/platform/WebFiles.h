@@ -19,6 +19,8 @@ class WebFiles final : public IFiles {
   }
   bool WriteAllText(const std::string& path, std::string_view text) override;
   bool WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  // The page's storage belongs to its origin alone; the file's mode is kept as on the disk all the same.
+  bool WriteSecretText(const std::string& path, std::string_view text) override;
   bool Exists(const std::string& path) const override { return disk_.Exists(path); }
   bool Delete(const std::string& path) override;
   bool CreateDirectory(const std::string& path) override { return disk_.CreateDirectory(path); }
