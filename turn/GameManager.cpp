@@ -122,6 +122,19 @@ void GameManager::AfterMove() {
 
 void GameManager::LoadCurrentEvent() {
   if (goForward) goForward->interactable = false;
+  const std::int32_t expected = DataManager::state().currentEvent;
+  const Event& event = DataManager::currentEvent();
+  if (event.id != expected || !event.variants || event.variants->empty()) {
+    // A save that lost its event (an older version's, a damaged one) would open an empty window for
+    // good: the event is asked for again instead.
+    Log::Error("The event " + std::to_string(expected) + " of the saved game is missing; it is asked for again");
+    if (Requests::InFlight("MoveTo")) return;
+    SetPanelDisabled(true);
+    Requests::MoveTo(std::to_string(expected), [self = Ref<GameManager>(this)] {
+      if (self) self->AfterMove();
+    });
+    return;
+  }
   if (dialogWindow) dialogWindow->Show();
 }
 

@@ -246,6 +246,9 @@ void ResultWindowController::HideResults() {
 }
 
 Routine ResultWindowController::NextSubWindow() {
+  // The page of rows goes as the sub-windows start, whether it was read or skipped; Hide brings it
+  // back for the next turn.
+  SetActive(result, false);
   for (const auto& window : subWindows) {
     if (window && window->activeSelf()) Play(window.get(), AnimatorState::DISABLE);
   }

@@ -272,12 +272,7 @@ void BuildSubWindows(ResultWindowController* results, GameObject* window) {
 void BuildResultsContinue(ResultWindowController* results, GameObject* window) {
   LabeledButton next = LocalButton(window, ControlName::RESULTS_CONTINUE, "continue", Frame::Foot());
   FadeStates(next.button->gameObject(), Fades::button);
-  const Ref<GameObject> resultPage(results->result);
-  OnClick(next.button, [results, resultPage] {
-    // The page goes when the sub-windows start; the window shows it again when it closes.
-    if (resultPage) resultPage->SetActive(false);
-    results->CheckAndShowSubWindows();
-  });
+  OnClick(next.button, [results] { results->CheckAndShowSubWindows(); });
   next.button->gameObject()->SetActive(false);
   results->continueClick = next.button->gameObject();
 }

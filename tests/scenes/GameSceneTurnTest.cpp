@@ -434,6 +434,7 @@ TEST_P(EndPageTest, TheEndOfTheGameShowsItsSubWindowThenItsPageAndLeavesForTheMe
   ASSERT_NO_FATAL_FAILURE(PlayTo(Answer(after, Outcome({StoryChange{"money", {}, "+=", "3"}}))));
   ASSERT_TRUE(WaitFor([] { return Shown("EndWindow"); })) << "an ended game shows no rows, only its sub-window";
   EXPECT_FALSE(Shown("MoneyRow"));
+  EXPECT_FALSE(Shown("ResultsPage")) << "no empty page of rows behind the sub-window";
   EXPECT_EQ(TextOf("Name", "EndWindow"), c.status == std::string("free") ? "Free" : "Dead");
   ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
   ASSERT_TRUE(WaitForControl(c.leave));
@@ -466,6 +467,17 @@ TEST_F(GameSceneTurnTest, AGameRestoredWithAnUnansweredEventReopensItWithoutAReq
   ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0]));
   EXPECT_EQ(SentTo(kMove), 0);
   EXPECT_FALSE(Reachable(ControlName::FORWARD));
+}
+
+TEST_F(GameSceneTurnTest, AGameRestoredWithoutItsEventAsksTheServerForItAgain) {
+  State state = Serving();
+  state.currentEvent = 21;
+  DataManager::currentEvent() = Event{};  // the save lost it
+  Serve(std::string(kMove) + "/21", MoveAnswer(state, EventWith({Variant(5, "v_talk")})));
+  Open(state);
+  ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0])) << "the event came back from the server";
+  EXPECT_EQ(SentTo(std::string(kMove) + "/21"), 1);
+  EXPECT_TRUE(log->Contains(LogLevel::Error, "of the saved game is missing"));
 }
 
 TEST_F(GameSceneTurnTest, ACharacterWithoutEventsAsksForTheFirstAtOnceAndGetsTheQuestTabAfterIt) {
