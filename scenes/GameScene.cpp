@@ -8,6 +8,7 @@
 #include "scenes/game/ConsequencesWindowBuilder.h"
 #include "scenes/game/EndPagesBuilder.h"
 #include "scenes/game/GameParts.h"
+#include "scenes/game/HistoryWindowBuilder.h"
 #include "scenes/game/LuckWindowBuilder.h"
 #include "scenes/game/PurchasePanelBuilder.h"
 #include "scenes/game/ResultsWindowBuilder.h"
@@ -21,6 +22,7 @@
 #include "turn/FinalEndlessPage.h"
 #include "turn/FinalPageController.h"
 #include "turn/GameManager.h"
+#include "turn/HistoryController.h"
 #include "turn/IncrLuckController.h"
 #include "turn/IncrLuckWithStats.h"
 #include "turn/InfoController.h"
@@ -183,6 +185,8 @@ void BuildGameScene() {
   FinalEndlessPage* finalEndlessPage = BuildFinalEndlessPage(safe);
   BuildCounters(safe);
   BuildDescription(safe, game);
+  HistoryController* history = BuildHistoryWindow(safe);
+  OnClick(status.history, [history] { history->Show(); });
   SoundController* sound = BuildSound(root);
   for (const auto& slot : dialog->buttons) {
     if (auto* button = slot->GetComponent<Button>()) {
@@ -196,6 +200,7 @@ void BuildGameScene() {
   purchase.panel->SetAsLastSibling();
   shop.inventory->SetAsLastSibling();
   shop.shop->SetAsLastSibling();
+  history->gameObject()->SetAsLastSibling();
 
   // The results page reveals its rows once the window has shown it.
   // The listener lives and dies with the window's own notification, so it needs no unsubscribing.

@@ -56,7 +56,8 @@ constexpr QuestListLayout kQuestList{};
 // down from above the canvas and back up.
 struct StatusPanelLayout {
   Place card = Place::Top(Frame::belowHud, Frame::width, 700);
-  LabelShape rank{Place::Top(-30, 900, 70), {44, TextAnchor::MiddleLeft}};
+  LabelShape rank{Place::TopLeft(40, -30, 620, 70), {44, TextAnchor::MiddleLeft}};
+  ButtonShape history{Place::TopRight(-40, -6, 260, 100), Looks::secondary};
   Place rankBar = Place::Top(-110, 900, 40);
   Color rankFill = Palette::accent;
   LabelShape term{Place::Top(-180, 900, 70), {44, TextAnchor::MiddleLeft}};
@@ -193,6 +194,7 @@ StatusParts BuildStatusPanel(GameObject* root, GameObject* characterFile) {
   GameObject* status = card->gameObject();
   info->rankText = Label(status, "Rank", "", layout.rank);
   info->rankSlider = ValueBar(status, "RankBar", layout.rankBar, layout.rankFill);
+  parts.history = LocalButton(status, ControlName::HISTORY_OPEN, "history", layout.history).button;
   info->termText = Label(status, "Term", "", layout.term);
   info->termSlider = ValueBar(status, "TermBar", layout.termBar, layout.termFill);
 

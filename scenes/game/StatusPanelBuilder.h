@@ -18,6 +18,7 @@ struct StatusParts {
   Button* shop = nullptr;
   Button* inventory = nullptr;
   Button* letter = nullptr;
+  Button* history = nullptr;
 };
 
 // The character file (the player's and the cellmate's cards), off until its button opens it.

@@ -400,8 +400,9 @@ TEST_F(SaveManagerReports, ReportsChangeTheSaveWithoutSaving) {
 
 TEST_F(SaveManagerReports, TheStorySoFarIsKeptAcrossASaveAndARestoreWithinItsBound) {
   const auto answer = [](std::int32_t step, const char* outcome) {
-    return HistoryEntry{step, "event_" + std::to_string(step), "variant", outcome, "summary",
-                        std::vector<StoryChange>{{"karma", "", "+=", "10"}}};
+    return HistoryEntry{step,      "event_" + std::to_string(step),
+                        "variant", outcome,
+                        "summary", std::vector<StoryChange>{{"karma", "", "+=", "10"}}};
   };
   for (std::int32_t step = 1; step <= 201; ++step) SaveManager::ReportAnswer(answer(step, "first"));
   // The same event answered again (a restart before the answer was shown) stands in for the first.

@@ -94,6 +94,32 @@ TEST_F(GameSceneTurnTest, APlainTurnFromForwardThroughEveryWindowBackToThePanel)
   EXPECT_EQ((*LetterController::lastEvents())[0].descriptionCode, "out_description");
 }
 
+TEST_F(GameSceneTurnTest, TheHistoryTellsTheAnsweredEventFromTheStatusPanel) {
+  SaveManager::data() = SaveData{};
+  Open();
+  ASSERT_TRUE(PanelBack());
+  ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({Variant(5, "v_talk"), Variant(6, "v_fight")})));
+  State after = After(DataManager::state());
+  after.step += 1;
+  ServeSelect(6, Answer(after, Outcome({StoryChange{"money", {}, "+=", "30"}})));
+  ASSERT_TRUE(Press(ControlName::VARIANTS[1]));
+  ASSERT_NO_FATAL_FAILURE(PassConsequences());
+  ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
+  ASSERT_TRUE(PanelBack());
+
+  ASSERT_TRUE(Press(ControlName::HISTORY_OPEN));
+  ASSERT_TRUE(WaitForControl(ControlName::CLOSE_HISTORY));
+  const std::string told = TextOf("Text", "HistoryWindow");
+  for (const char* piece :
+       {"Event ", "The guard looks at you.", "You chose: Fight", "You got away.", "A quiet day.", "+30 money"}) {
+    EXPECT_NE(told.find(piece), std::string::npos) << piece << " missing from\n" << told;
+  }
+  EXPECT_FALSE(Reachable(ControlName::FORWARD)) << "the window covers the panel";
+  ASSERT_TRUE(Press(ControlName::CLOSE_HISTORY));
+  ASSERT_TRUE(PanelBack());
+  EXPECT_FALSE(Shown("HistoryWindow"));
+}
+
 struct LuckCase {
   const char* name;
   std::int32_t karma;
