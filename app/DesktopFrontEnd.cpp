@@ -17,9 +17,23 @@
 #include "app/desktop/SdlTextCache.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Text.h"
 
 namespace {
+
+// The smallest window in which the smallest texts of the portrait canvas stay readable (the canvas is
+// drawn at 5/12 of its size, a 28-unit label at 11 pixels), and the first window's size.
+constexpr int kMinWindowWidth = 450;
+constexpr int kMinWindowHeight = 800;
+constexpr int kFirstWindowWidth = 540;
+constexpr int kFirstWindowHeight = 960;
+// Where the window's place is kept between runs, in the preferences.
+constexpr const char* PREF_WINDOW_X = "windowX";
+constexpr const char* PREF_WINDOW_Y = "windowY";
+constexpr const char* PREF_WINDOW_WIDTH = "windowWidth";
+constexpr const char* PREF_WINDOW_HEIGHT = "windowHeight";
+constexpr const char* PREF_WINDOW_FULL_SCREEN = "windowFullScreen";
 
 // Frames while the window is in the background, and while it is minimised (then nothing is drawn).
 constexpr double kBackgroundFrameTime = 1.0 / 15.0;
@@ -42,6 +56,7 @@ class DesktopFrontEnd final : public IFrontEnd {
     if (text_) Text::SetMeasurer(text_.get());
     AudioSource::SetOutput(audio_.get());
     input_.onScreenshotKey = [this] { screenshotWanted_ = true; };
+    input_.onFullScreenKey = [this] { ToggleFullScreen(); };
     renderer_->SyncScreenSize();
   }
 
@@ -59,6 +74,8 @@ class DesktopFrontEnd final : public IFrontEnd {
   }
 
   int Run(Engine& engine) override {
+    // The preferences are open once the run is prepared, after the window was made.
+    RestorePlace();
     int status = 0;
     long long frames = 0;
     double due = Seconds();
@@ -95,6 +112,7 @@ class DesktopFrontEnd final : public IFrontEnd {
       }
       SDL_RenderPresent(sdlRenderer_);  // waits for vsync where the driver offers it
     }
+    KeepPlace();
     return status;
   }
 
@@ -146,6 +164,59 @@ class DesktopFrontEnd final : public IFrontEnd {
     }
   }
 
+  void ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) KeepPlace();  // the place to come back to
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      Log::Warning(std::string("Full screen is not available: ") + SDL_GetError());
+      return;
+    }
+    Services::Prefs().SetInt(PREF_WINDOW_FULL_SCREEN, full ? 0 : 1);
+    renderer_->SyncScreenSize();
+    exposed_ = true;
+  }
+
+  // The window's place and size as the player left them, unless the command line set a size or the
+  // place lies off every display now.
+  void RestorePlace() {
+    IPrefs& prefs = Services::Prefs();
+    if (options_.windowWidth <= 0 && options_.windowHeight <= 0 && prefs.HasKey(PREF_WINDOW_WIDTH)) {
+      SDL_Rect place{prefs.GetInt(PREF_WINDOW_X), prefs.GetInt(PREF_WINDOW_Y), prefs.GetInt(PREF_WINDOW_WIDTH),
+                     prefs.GetInt(PREF_WINDOW_HEIGHT)};
+      place.w = std::max(place.w, kMinWindowWidth);
+      place.h = std::max(place.h, kMinWindowHeight);
+      const SDL_Point corner{place.x, place.y};
+      bool onDisplay = false;
+      SDL_Rect bounds{};
+      for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        if (SDL_GetDisplayUsableBounds(i, &bounds) != 0) continue;
+        if (SDL_PointInRect(&corner, &bounds)) {
+          onDisplay = true;
+          place.w = std::min(place.w, bounds.w);
+          place.h = std::min(place.h, bounds.h);
+          break;
+        }
+      }
+      SDL_SetWindowSize(window_, place.w, place.h);
+      if (onDisplay) SDL_SetWindowPosition(window_, place.x, place.y);
+      renderer_->SyncScreenSize();
+    }
+    if (prefs.GetInt(PREF_WINDOW_FULL_SCREEN) == 1) ToggleFullScreen();
+  }
+
+  void KeepPlace() {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+    SDL_Rect place{};
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    SDL_GetWindowSize(window_, &place.w, &place.h);
+    IPrefs& prefs = Services::Prefs();
+    prefs.SetInt(PREF_WINDOW_X, place.x);
+    prefs.SetInt(PREF_WINDOW_Y, place.y);
+    prefs.SetInt(PREF_WINDOW_WIDTH, place.w);
+    prefs.SetInt(PREF_WINDOW_HEIGHT, place.h);
+  }
+
   static void SetPaused(Engine& engine, bool paused) {
     if (engine.applicationPaused() != paused) engine.SetApplicationPaused(paused);
   }
@@ -185,8 +256,8 @@ std::unique_ptr<IFrontEnd> MakeDesktopFrontEnd(const RunOptions& options) {
   IMG_Init(IMG_INIT_PNG);
   // Pictures scale smoothly; the canvas is rarely drawn at one pixel per unit.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  const int width = options.windowWidth > 0 ? options.windowWidth : 540;
-  const int height = options.windowHeight > 0 ? options.windowHeight : 960;
+  const int width = options.windowWidth > 0 ? options.windowWidth : kFirstWindowWidth;
+  const int height = options.windowHeight > 0 ? options.windowHeight : kFirstWindowHeight;
   SDL_Window* window = SDL_CreateWindow("Morvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
@@ -195,7 +266,8 @@ std::unique_ptr<IFrontEnd> MakeDesktopFrontEnd(const RunOptions& options) {
     SDL_Quit();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(window, 270, 480);
+  // A size asked for on the command line (a screenshot, a test) may go below the readable minimum.
+  SDL_SetWindowMinimumSize(window, std::min(width, kMinWindowWidth), std::min(height, kMinWindowHeight));
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {

@@ -5,6 +5,7 @@
 #include "presentation/Activator.h"
 #include "presentation/SoundController.h"
 #include "scenes/ControlNames.h"
+#include "scenes/KeyCommands.h"
 #include "scenes/game/ConsequencesWindowBuilder.h"
 #include "scenes/game/EndPagesBuilder.h"
 #include "scenes/game/GameParts.h"
@@ -221,5 +222,6 @@ void BuildGameScene() {
   game->conse = conse;
   game->results = results;
 
+  KeyCommands::AddHints(root);
   root->SetActive(true);
 }

@@ -18,6 +18,7 @@
 #include "presentation/SoundController.h"
 #include "scenes/ControlNames.h"
 #include "scenes/GameWidgets.h"
+#include "scenes/KeyCommands.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/menu/InfoPagesBuilder.h"
@@ -307,5 +308,6 @@ void BuildMenuScene() {
   menuscene::BuildSettingsWindow(safe, sound);
   // Last, so the one-time pages cover the whole menu.
   menuscene::BuildInfoPages(safe);
+  KeyCommands::AddHints(canvas);
   canvas->SetActive(true);
 }

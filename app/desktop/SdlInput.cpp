@@ -3,6 +3,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Screen.h"
 #include "presentation/TypingSkip.h"
+#include "scenes/KeyCommands.h"
 
 namespace {
 // The mouse is pointer 0; fingers take the ids after it.
@@ -45,6 +46,7 @@ bool SdlInput::Handle(const SDL_Event& event) {
       if (event.type == SDL_MOUSEBUTTONDOWN) {
         // A tap shows a text being typed whole, as Enter does.
         TypingSkip::RequestByPlayer();
+        KeyCommands::PointerUsed();
         EventSystem::PointerDownAtPixel(pixel, 0);
       } else {
         EventSystem::PointerUpAtPixel(pixel, 0);
@@ -73,6 +75,7 @@ bool SdlInput::Handle(const SDL_Event& event) {
                           (1 - event.tfinger.y) * static_cast<float>(Screen::height())};
       if (event.type == SDL_FINGERDOWN) {
         TypingSkip::RequestByPlayer();
+        KeyCommands::PointerUsed();
         EventSystem::PointerDownAtPixel(pixel, pointer);
       } else if (event.type == SDL_FINGERMOTION) {
         EventSystem::PointerMoveAtPixel(pixel, pointer);
@@ -99,9 +102,23 @@ void SdlInput::HandleKey(const SDL_KeyboardEvent& key) {
     if (!key.repeat && onScreenshotKey) onScreenshotKey();
     return;
   }
+  if (code == SDLK_F11) {
+    if (!key.repeat && onFullScreenKey) onFullScreenKey();
+    return;
+  }
   if (!EventSystem::focused()) {
-    if (!key.repeat && (code == SDLK_RETURN || code == SDLK_KP_ENTER || code == SDLK_SPACE))
-      TypingSkip::RequestByPlayer();
+    if (key.repeat) return;
+    if (code >= SDLK_1 && code <= SDLK_9) {
+      KeyCommands::Press(GameKey::Digit, static_cast<int>(code - SDLK_0));
+    } else if (code >= SDLK_KP_1 && code <= SDLK_KP_9) {
+      KeyCommands::Press(GameKey::Digit, static_cast<int>(code - SDLK_KP_1) + 1);
+    } else if (code == SDLK_RETURN || code == SDLK_KP_ENTER || code == SDLK_SPACE) {
+      KeyCommands::Press(GameKey::Continue);
+    } else if (code == SDLK_ESCAPE) {
+      KeyCommands::Press(GameKey::Back);
+    } else if (code == SDLK_h) {
+      KeyCommands::Press(GameKey::History);
+    }
     return;
   }
   const bool control = (key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;

@@ -1,6 +1,6 @@
 // Window input for the widget tree: mouse, touch and wheel become pointer events in screen pixels
-// (several fingers at once), keys and typed text go to the focused input field, and Enter or Space
-// with no field focused asks for typed-out texts to be shown whole.
+// (several fingers at once), keys and typed text go to the focused input field; with no field focused
+// the keys are the game's (digits choose, Enter or Space go on, Esc goes back, H tells the history).
 #pragma once
 
 #include <SDL.h>
@@ -25,6 +25,8 @@ class SdlInput {
 
   // F12: the front-end saves a screenshot.
   std::function<void()> onScreenshotKey;
+  // F11: the window goes to full screen and back.
+  std::function<void()> onFullScreenKey;
 
  private:
   // A window position in points to screen pixels (origin lower left).

@@ -6,16 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "XvfbServer.h"
 #include "app/FrontEnd.h"
 #include "app/UiDemo.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Text.h"
+#include "scenes/ControlNames.h"
+#include "scenes/KeyCommands.h"
 #include "tests/support/EngineFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -145,6 +152,58 @@ TEST_F(DesktopSmokeTest, FocusLossPausesAndClosingTheWindowQuits) {
   EXPECT_EQ(std::vector<bool>(lifecycle->pauses.begin(), lifecycle->pauses.begin() + 3),
             (std::vector<bool>{true, false, true}));
   EXPECT_EQ(lifecycle->quits, 1);
+}
+
+TEST_F(DesktopSmokeTest, KeysChooseTheNthVariantGoOnAndCloseTheWindowOnTop) {
+  RunOptions options;
+  options.screenshotPath = ::testing::TempDir() + "desktop-keys.png";
+  options.screenshotFrames = 8;
+  std::unique_ptr<IFrontEnd> frontEnd = MakeDesktopFrontEnd(options);
+  ASSERT_NE(frontEnd, nullptr);
+  GameObject* root = GameObject::Create("Keys");
+  root->AddComponent<Canvas>();
+  RectTransform::Ensure(root)->Stretch();
+  std::map<std::string, int> pressed;
+  const auto button = [&](const char* name, float y) {
+    GameObject* object = GameObject::Create(name, root);
+    RectTransform* place = RectTransform::Ensure(object);
+    place->anchoredPosition = {0, y};
+    place->sizeDelta = {700, 140};
+    object->AddComponent<Image>();
+    object->AddComponent<Button>()->onClick.Add([&pressed, name] { ++pressed[name]; });
+    auto* label = GameObject::Create("Label", object)->AddComponent<Text>();
+    RectTransform::Ensure(label->gameObject())->Stretch();
+    label->text = name;
+  };
+  for (int i = 0; i < 3; ++i) button(ControlName::VARIANTS[static_cast<size_t>(i)], 500 - 200.0f * i);
+  button(ControlName::CONSEQUENCES_CONTINUE, -300);
+  button(ControlName::CLOSE_HISTORY, -600);
+  KeyCommands::AddHints(root);
+  for (int i = 0; i < 5; ++i) {
+    SDL_Delay(20);
+    SDL_PumpEvents();
+  }
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (SDL_Keycode key : {SDLK_2, SDLK_KP_3, SDLK_7, SDLK_RETURN, SDLK_ESCAPE}) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+  }
+  EXPECT_EQ(frontEnd->Run(engine), 0);
+  frontEnd.reset();
+  EXPECT_EQ(pressed[ControlName::VARIANTS[0]], 0);
+  EXPECT_EQ(pressed[ControlName::VARIANTS[1]], 1) << "2 chooses the second variant";
+  EXPECT_EQ(pressed[ControlName::VARIANTS[2]], 1) << "so does the keypad's 3 the third";
+  EXPECT_EQ(pressed[ControlName::CONSEQUENCES_CONTINUE], 1) << "Enter goes on";
+  EXPECT_EQ(pressed[ControlName::CLOSE_HISTORY], 1) << "Esc closes the window on top";
+  // The keyboard was used last: the buttons show their keys.
+  EXPECT_TRUE(KeyCommands::KeyboardInUse());
+  auto* hint = root->FindDescendant(ControlName::VARIANTS[1])->FindDescendant<Text>("KeyHint");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text, "2");
+  EXPECT_TRUE(hint->enabled());
 }
 
 }  // namespace
