@@ -100,6 +100,12 @@ void Register(httplib::Server& server, const ServerContext& context) {
     }
     HttpReply::Json(response, fmt::format(R"({{"key":{},"value":{}}})", HttpReply::Quote(key), value));
   });
+
+  // For a load balancer: the process answers. The database is not asked: every server shares it, so
+  // one that cannot reach it is no worse than the others, and its requests answer 503 themselves.
+  server.Get("/health", [](const httplib::Request&, httplib::Response& response) {
+    HttpReply::Json(response, R"({"status":"ok"})");
+  });
 }
 
 }  // namespace StaticRoutes

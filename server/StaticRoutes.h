@@ -1,6 +1,6 @@
 // What the server publishes besides the story: the story packs (pack store), the item pictures
-// (content server), the world time and the remote values. Names in paths are checked against a
-// strict pattern, so no request reaches a file outside the content folder.
+// (content server), the world time, the remote values and its health for a load balancer. Names in paths are checked
+// against a strict pattern, so no request reaches a file outside the content folder.
 #pragma once
 
 #include <cstdint>

@@ -141,7 +141,8 @@ std::string AutoplayBot::Summary(const std::vector<std::string>& errors) const {
         {{"category", game.category}, {"status", game.status}, {"months", game.months}, {"steps", game.steps}});
   }
   const State& s = DataManager::state();
-  summary["final_state"] = {{"status", s.status.value_or("")},
+  summary["final_state"] = {{"id", s.id.value_or("")},
+                            {"status", s.status.value_or("")},
                             {"category", s.crime ? s.crime->category.value_or("") : ""},
                             {"step", s.step},
                             {"term", s.term},
