@@ -54,12 +54,14 @@ cluster_start_postgres() {
 }
 
 # Starts server number $1 on a free port; CLUSTER_PORT[$1], CLUSTER_PID[$1] and its log
-# $CLUSTER_DIR/server$1.log.
-declare -A CLUSTER_PORT CLUSTER_PID
+# $CLUSTER_DIR/server$1.log. With CLUSTER_CPUS[$1] set ("0-1"), it runs on those processors only, as
+# if it had a machine of that size to itself.
+declare -A CLUSTER_PORT CLUSTER_PID CLUSTER_CPUS
 cluster_start_server() {
-  local n=$1 port
+  local n=$1 port pin=()
   port=$(cluster_free_port)
-  "$CLUSTER_SERVER" --port "$port" --config "$CLUSTER_DIR/server.toml" >"$CLUSTER_DIR/server$n.log" 2>&1 &
+  [[ -n ${CLUSTER_CPUS[$n]:-} ]] && pin=(taskset -c "${CLUSTER_CPUS[$n]}")
+  "${pin[@]}" "$CLUSTER_SERVER" --port "$port" --config "$CLUSTER_DIR/server.toml" >"$CLUSTER_DIR/server$n.log" 2>&1 &
   CLUSTER_PID[$n]=$!
   CLUSTER_PORT[$n]=$port
   cluster_pids+=("$!")
