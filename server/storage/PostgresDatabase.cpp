@@ -1,5 +1,7 @@
 #include "server/storage/PostgresDatabase.h"
 
+#include <poll.h>
+
 #include <pqxx/pqxx>
 
 #include <map>
@@ -30,6 +32,16 @@ bool Preparable(std::string_view sql) {
     if (sql.starts_with(verb)) return true;
   }
   return false;
+}
+
+// A connection the database ended while it sat in the pool has the database's farewell (or the end of
+// the stream) waiting on its socket; an idle one in order has nothing to read. Found here, it is never
+// used: beginning a transaction on it would fail anyway, and libpqxx 6.4 leaks the failed BEGIN's result.
+bool EndedWhileIdle(const pqxx::connection& connection) {
+  const int socket = connection.sock();
+  if (socket < 0) return true;
+  pollfd waiting{socket, POLLIN, 0};
+  return ::poll(&waiting, 1, 0) != 0;
 }
 
 std::string OneLine(std::string text) {
@@ -150,10 +162,14 @@ std::unique_ptr<PostgresDatabase::Connection> PostgresDatabase::Acquire() {
   std::unique_lock lock(mutex_);
   const auto deadline = Clock::now() + options_.acquireWait;
   for (;;) {
-    if (!idle_.empty()) {
+    while (!idle_.empty()) {
       auto connection = std::move(idle_.back());
       idle_.pop_back();
-      return connection;
+      if (!EndedWhileIdle(*connection->connection)) return connection;
+      --open_;
+      lock.unlock();
+      connection.reset();  // closed outside the lock
+      lock.lock();
     }
     if (open_ < options_.poolSize) {
       if (Clock::now() < nextAttempt_) throw StorageError("PostgreSQL is unreachable");
