@@ -403,7 +403,10 @@ httplib::Server::HandlerResponse GuardedHttpServer::Screen(const httplib::Reques
   const bool sends = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
   if (body || (sends && request.has_header("Content-Type"))) {
     const std::string type = MediaType(request.get_header_value("Content-Type"));
-    if (std::find(limits_.bodyTypes.begin(), limits_.bodyTypes.end(), type) == limits_.bodyTypes.end()) {
+    const bool taken = std::find(limits_.bodyTypes.begin(), limits_.bodyTypes.end(), type) != limits_.bodyTypes.end() ||
+                       std::find(limits_.pathBodyTypes.begin(), limits_.pathBodyTypes.end(),
+                                 std::pair(request.path, type)) != limits_.pathBodyTypes.end();
+    if (!taken) {
       return refuse(415, fmt::format("a body of type \"{}\" is not taken here", type));
     }
   }

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GuardedHttpServer : public httplib::Server {
@@ -32,6 +33,8 @@ class GuardedHttpServer : public httplib::Server {
     std::size_t maxHead = 16 * 1024;  // request line and headers together; past it 431
     std::size_t maxRequestsPerConnection = 1000;
     std::vector<std::string> bodyTypes{"application/json"};  // media types of the bodies the routes read
+    // Media types taken on one path only (path, type): a form on the secure-token exchange.
+    std::vector<std::pair<std::string, std::string>> pathBodyTypes;
   };
 
   explicit GuardedHttpServer(Limits limits);

@@ -26,6 +26,8 @@ std::unique_ptr<GuardedHttpServer> MakeServer(const ServerOptions& options) {
   limits.warmThreads = static_cast<std::size_t>(std::max(1, options.threads));
   limits.requestDeadline = std::chrono::milliseconds(std::max(100, options.requestDeadlineMs));
   limits.keepAliveIdle = std::chrono::milliseconds(std::max(100, options.keepAliveMs));
+  // The secure-token exchange takes a form, as its REST convention has it.
+  if (options.cloud) limits.pathBodyTypes.emplace_back(CloudRoutes::TokenPath(), "application/x-www-form-urlencoded");
   auto server = std::make_unique<GuardedHttpServer>(limits);
   server->set_tcp_nodelay(true);
   server->set_error_handler([](const httplib::Request&, httplib::Response& response) {

@@ -158,30 +158,33 @@ void CloudRoutes::AddSignInRoutes(httplib::Server& server, CloudStore& store, co
                   },
                   ServiceError));
 
-  // The secure-token exchange, with a JSON body (which the real service takes beside a form), answered in
-  // its own snake_case shape.
-  server.Post(prefix + "/v1/token", Guarded(
-                                        [&store](const httplib::Request& request, httplib::Response& response) {
-                                          const auto field = [&](const char* name) {
-                                            return StringMember(request.body, name);
-                                          };
-                                          if (field("grant_type") != "refresh_token")
-                                            return ServiceError(response, 400, "INVALID_GRANT_TYPE");
-                                          const std::string refreshToken = field("refresh_token");
-                                          if (refreshToken.empty() || refreshToken.size() > 512) {
-                                            return ServiceError(response, 400, "MISSING_REFRESH_TOKEN");
-                                          }
-                                          const auto session = store.Refresh(refreshToken);
-                                          if (!session) return ServiceError(response, 400, "INVALID_REFRESH_TOKEN");
-                                          Reply(response, 200,
-                                                json{{"id_token", session->idToken},
-                                                     {"refresh_token", session->refreshToken},
-                                                     {"expires_in", std::to_string(session->expiresIn)},
-                                                     {"token_type", "Bearer"},
-                                                     {"user_id", session->userId}}
-                                                    .dump());
-                                        },
-                                        ServiceError));
+  // The secure-token exchange: a form body (or JSON, which the real service takes too), answered in its
+  // own snake_case shape.
+  server.Post(prefix + "/v1/token",
+              Guarded(
+                  [&store](const httplib::Request& request, httplib::Response& response) {
+                    const bool form =
+                        request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded");
+                    const auto field = [&](const char* name) {
+                      return form ? request.get_param_value(name) : StringMember(request.body, name);
+                    };
+                    if (field("grant_type") != "refresh_token")
+                      return ServiceError(response, 400, "INVALID_GRANT_TYPE");
+                    const std::string refreshToken = field("refresh_token");
+                    if (refreshToken.empty() || refreshToken.size() > 512) {
+                      return ServiceError(response, 400, "MISSING_REFRESH_TOKEN");
+                    }
+                    const auto session = store.Refresh(refreshToken);
+                    if (!session) return ServiceError(response, 400, "INVALID_REFRESH_TOKEN");
+                    Reply(response, 200,
+                          json{{"id_token", session->idToken},
+                               {"refresh_token", session->refreshToken},
+                               {"expires_in", std::to_string(session->expiresIn)},
+                               {"token_type", "Bearer"},
+                               {"user_id", session->userId}}
+                              .dump());
+                  },
+                  ServiceError));
 }
 
 void CloudRoutes::AddGameServiceRoutes(httplib::Server& server, CloudStore& store, const std::string& prefix) {
@@ -196,6 +199,8 @@ void CloudRoutes::AddGameServiceRoutes(httplib::Server& server, CloudStore& stor
           },
           ServiceError));
 }
+
+std::string CloudRoutes::TokenPath() { return std::string(kSignInPrefix) + "/v1/token"; }
 
 void CloudRoutes::AddAll(httplib::Server& server, CloudStore& store, bool developmentMode) {
   AddSaveNodeRoutes(server, store, {kDatabasePrefix, developmentMode});

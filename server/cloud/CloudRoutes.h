@@ -2,7 +2,7 @@
 // prefix of its choice (so they can share a port with the game server's own routes):
 //   the realtime database's REST subset   PUT/GET {prefix}/{node}.json?auth={ID token}
 //   the sign-in exchange                  POST {prefix}/v1/accounts:signInWithServerAuthCode
-//   the ID token refresh                  POST {prefix}/v1/token {"grant_type": "refresh_token", "refresh_token": R}
+//   the ID token refresh                  POST {prefix}/v1/token (grant_type=refresh_token&refresh_token=R)
 //   the game service's device sign-in     POST {prefix}/games/v1/signin
 // An ID token reaches only its own user's save node ("Saves/dev" too when the server runs in
 // development mode). The store must outlive the server. A store that cannot be reached is a 503, which
@@ -35,6 +35,8 @@ void AddGameServiceRoutes(httplib::Server& server, CloudStore& store, const std:
 inline constexpr const char* kDatabasePrefix = "/cloud/db";
 inline constexpr const char* kSignInPrefix = "/cloud/auth";
 inline constexpr const char* kGameServicePrefix = "/cloud/games";
+// The path of the secure-token exchange under kSignInPrefix: the one route that takes a form body.
+std::string TokenPath();
 // All three groups under those prefixes.
 void AddAll(httplib::Server& server, CloudStore& store, bool developmentMode);
 

@@ -1,5 +1,5 @@
 // The reference server over HTTP on its storage: the cloud stand-ins it serves beside the game (the
-// secure-token refresh), and a PostgreSQL database that goes away under it.
+// secure-token refresh, in a form or JSON), and a PostgreSQL database that goes away under it.
 // While the database is away every route that needs it answers 503, which the client retries, never a
 // 500; the story still answers a request that stores nothing; once it is back every route answers again
 // and a code that could not be exchanged during the outage still works, once.
@@ -98,23 +98,25 @@ TEST_F(ServerStorage, TheSecureTokenExchangeGivesFreshIdTokensForARefreshToken) 
     if (!token.empty()) value["refresh_token"] = token;
     return value.dump();
   };
+  const std::string form = "application/x-www-form-urlencoded";
+  const std::string JSON = "application/json";
   struct Case {
     const char* name;
     std::string body;
+    std::string type;
     int status;
     const char* error;
   };
   const Case cases[] = {
-      {"its refresh token", body("refresh_token", session.refreshToken), 200, ""},
-      {"once more", body("refresh_token", session.refreshToken), 200, ""},
-      {"another grant", body("password", session.refreshToken), 400, "INVALID_GRANT_TYPE"},
-      {"no token", body("refresh_token", ""), 400, "MISSING_REFRESH_TOKEN"},
-      {"a token never given", body("refresh_token", "abc123"), 400, "INVALID_REFRESH_TOKEN"},
-      {"not JSON", "grant_type=refresh_token", 400, "INVALID_GRANT_TYPE"},
+      {"a form", "grant_type=refresh_token&refresh_token=" + session.refreshToken, form, 200, ""},
+      {"JSON", body("refresh_token", session.refreshToken), JSON, 200, ""},
+      {"another grant", "grant_type=password&refresh_token=" + session.refreshToken, form, 400, "INVALID_GRANT_TYPE"},
+      {"no token", body("refresh_token", ""), JSON, 400, "MISSING_REFRESH_TOKEN"},
+      {"a token never given", "grant_type=refresh_token&refresh_token=abc123", form, 400, "INVALID_REFRESH_TOKEN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto answer = Send("POST", "/cloud/auth/v1/token", c.body);
+    auto answer = Send("POST", "/cloud/auth/v1/token", c.body, {}, c.type);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, c.status) << answer->body;
     if (c.status != 200) {
@@ -131,6 +133,9 @@ TEST_F(ServerStorage, TheSecureTokenExchangeGivesFreshIdTokensForARefreshToken) 
     ASSERT_TRUE(read);
     EXPECT_EQ(read->status, 200) << "the fresh ID token reaches the user's node";
   }
+  auto elsewhere = Send("POST", "/players/move", "a=b", "", form);
+  ASSERT_TRUE(elsewhere);
+  EXPECT_EQ(elsewhere->status, 415) << "a form is taken by the secure-token exchange alone";
 }
 
 TEST_F(ServerStorage, WhileTheDatabaseIsAwayEveryRouteThatNeedsItAnswers503UntilItIsBack) {
