@@ -1,5 +1,6 @@
 #include "save/FireDatabase.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/log/Log.h"
@@ -65,15 +66,18 @@ FireDatabase::FireDatabase() {
   if (!url.empty()) fb = CloudDatabase{std::move(url), CloudAuth::DefaultInstance()};
 }
 
-std::optional<std::string> FireDatabase::NodeUrl(const std::string& node) const {
-  // Empty or dot segments would address some other node than the one named: "Saves/" before anyone
-  // has signed in would be the parent of every player's save.
+bool FireDatabase::IsNode(std::string_view node) {
   for (std::size_t start = 0; start <= node.size();) {
     const std::size_t end = std::min(node.find('/', start), node.size());
-    const std::string_view segment(node.data() + start, end - start);
-    if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
+    const std::string_view segment = node.substr(start, end - start);
+    if (segment.empty() || segment == "." || segment == "..") return false;
     start = end + 1;
   }
+  return true;
+}
+
+std::optional<std::string> FireDatabase::NodeUrl(const std::string& node) const {
+  if (!IsNode(node)) return std::nullopt;
   return fb->url + "/" + Escape(node, true) + ".json";
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "save/CloudAuth.h"
 #include "save/IDatabase.h"
@@ -31,6 +32,10 @@ class FireDatabase final : public IDatabase {
   Task<bool> HasData(const std::string& endNode) override;
 
   std::optional<CloudDatabase> fb;
+
+  // Whether a node path names one node: no empty or dot segments. "Saves/" before anyone has signed in
+  // would be the parent of every player's save.
+  static bool IsNode(std::string_view node);
 
  protected:
   Task<> PostJson(const std::string& endnode, const std::string& json) override;

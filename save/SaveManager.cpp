@@ -61,6 +61,9 @@ void SaveManager::Save(bool force) {
   const bool local = dynamic_cast<FileDatabase*>(database.get()) != nullptr;
   if (!force && Services::App().Platform() != RuntimePlatform::WebGL && !local) return;
   if (!database) return;
+  // With nobody signed in (the web build skips the sign-in) the cloud has no node of this player's: the
+  // backup alone keeps the game.
+  if (cloud && !FireDatabase::IsNode(DatabaseHandler::SaveNode())) return;
   std::string failure;
   auto text = SaveText::Encode(*data(), &failure);
   if (!text) {
@@ -97,6 +100,10 @@ Task<std::optional<SaveData>> SaveManager::GetRemoteSave() {
   Log::Warning("Save from: " + node);
   const auto database = DatabaseHandler::Database();
   if (!database) return Answer::FromResult(std::nullopt);
+  if (dynamic_cast<FireDatabase*>(database.get()) && !FireDatabase::IsNode(node)) {
+    Log::Info("Nobody is signed in to the cloud: the game is kept on this device");
+    return Answer::FromResult(std::nullopt);
+  }
   Answer result;
   database->GetRawData(node).ContinueWith([result](const Task<std::optional<std::string>>& read) {
     if (read.IsFaulted()) {

@@ -8,6 +8,7 @@
 #include "meta/AchievementsManager.h"
 #include "platform/services/Ticks.h"
 #include "save/AutoSave.h"
+#include "save/CloudSaveSender.h"
 #include "save/Base64.h"
 #include "save/Raw.h"
 #include "save/SaveText.h"
@@ -209,6 +210,24 @@ TEST_F(SaveManagerLoad, WithoutADialogTheServerSaveIsKept) {
   Load();
   EXPECT_EQ(scenes, std::vector<int>{2});
   EXPECT_EQ(SaveManager::data()->state->money, 222);
+}
+
+TEST_F(SaveManagerLoad, WithNobodySignedInTheCloudIsLeftAloneAndTheBackupKeepsTheGame) {
+  // The web build skips the sign-in: the cloud has no node of this player's to read or write.
+  UseCloud();
+  DatabaseHandler::userId() = "";
+  services.app().platform = RuntimePlatform::WebGL;
+  PutBackup(SampleSave(7, 10, "alive", 333));
+  Load();
+  ASSERT_EQ(scenes, std::vector<int>{2});
+  EXPECT_EQ(SaveManager::data()->state->money, 333);
+
+  SaveManager::SaveState(SampleSave(7, 10, "alive", 444).state.value(), true);
+  Frames(200);
+  EXPECT_TRUE(services.http().Sent().empty()) << "no request for the node \"Saves/\"";
+  EXPECT_EQ(SaveManager::GetBackupSave()->state->money, 444);
+  EXPECT_FALSE(CloudSaveSender::Behind()) << "nothing is owed to the cloud";
+  EXPECT_EQ(log->Texts(LogLevel::Warning), std::vector<std::string>{"Save from: Saves/"});
 }
 
 class SaveManagerSave : public SaveFixture {};
