@@ -42,6 +42,7 @@ struct TabShape {
   const char* picture;
   Color color;  // the tab's face while its picture is missing
 };
+constexpr size_t kEndlessTab = 3;
 constexpr std::array<TabShape, 4> kTabs = {{
     {"I", "Backgrounds/loc_cell", {0.24f, 0.27f, 0.24f, 1}},
     {"II", "Backgrounds/loc_yard", {0.28f, 0.25f, 0.2f, 1}},
@@ -68,6 +69,9 @@ struct StripLayout {
   float glide = 0.22f;        // share of the remaining glide per frame
   float deadZone = 60;        // canvas units a swipe must exceed
   float lightsDelay = 0.35f;  // seconds before the spotlight follows a change
+  // The endless tab after an endless game: its record in the band, the night block lit in blue.
+  LabelShape record{Place::Right(-40, 0, 560, 110), {44, TextAnchor::MiddleRight, Palette::text}};
+  Color endlessGlow = Palette::cold.WithAlpha(0.22f);
 };
 constexpr StripLayout kStrip{};
 
@@ -137,6 +141,8 @@ SoundController* BuildSound(GameObject* canvas) {
 
 struct StripParts {
   SliderController* slider = nullptr;
+  LocalizationText* record = nullptr;  // on the endless tab
+  GameObject* endlessGlow = nullptr;
   Image* lamp = nullptr;
   std::shared_ptr<Sprite> lampOn;
   std::shared_ptr<Sprite> lampOff;
@@ -160,6 +166,20 @@ StripParts BuildStrip(GameObject* canvas) {
     Image* band = Panel(tab->gameObject(), "Band", Place::Bottom(0, layout.tab.x, layout.bandHeight), Palette::shade);
     band->raycastTarget = false;
     Label(band->gameObject(), "Mark", shape.mark, layout.mark);
+    if (i == kEndlessTab) {
+      Image* glow = Fill(tab->gameObject(), "EndlessGlow")->AddComponent<Image>();
+      glow->color = layout.endlessGlow;
+      glow->raycastTarget = false;
+      glow->gameObject()->SetActive(false);
+      glow->gameObject()->SetSiblingIndex(0);
+      parts.endlessGlow = glow->gameObject();
+      Text* record = Label(band->gameObject(), "Record", "", layout.record);
+      auto* localized = record->gameObject()->AddComponent<LocalizationText>();
+      localized->key = "endless_record";
+      localized->text = record;
+      record->gameObject()->SetActive(false);
+      parts.record = localized;
+    }
   }
 
   // The spotlight over the strip: its lamp (lit or dark), and the glow it throws while it is on.
@@ -302,6 +322,13 @@ void BuildMenuScene() {
   select->soundController = sound;
   select->achievmentLabel = info.achievement->gameObject();
   character.changer->onReward.Add([select] { select->SetMode(); });
+
+  // Back from an endless game, its tab shows the record and the night block lights up.
+  auto* endless = canvas->AddComponent<EndlessModeUISetup>();
+  endless->recordText = strip.record;
+  endless->onEndlessMode.Add([glow = Ref<GameObject>(strip.endlessGlow)] {
+    if (glow) glow->SetActive(true);
+  });
   OnClick(info.start, [select] { select->SetMode(); });
   OnClick(info.info, [select] { select->ShowDescription(); });
 
