@@ -33,6 +33,10 @@ def backup():
     if not os.path.exists(path):
         return None
     db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
+    # Killed before its first write, a run leaves the file without its table: nothing was saved yet.
+    if db.execute("SELECT 1 FROM sqlite_master WHERE name = 'prefs'").fetchone() is None:
+        db.close()
+        return None
     row = db.execute("SELECT value FROM prefs WHERE key = 'backupSave'").fetchone()
     db.close()
     if row is None:
