@@ -6,12 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // A text that may be null. Compares with plain strings: `state.status == "alive"` is false for null.
@@ -20,9 +23,72 @@ using OptionalText = std::optional<std::string>;
 // A JSON array that may be null.
 template <class T>
 using List = std::optional<std::vector<T>>;
+// A JSON object's members in the order they came: a state read and written back sends its story
+// variables in the server's order. Lookups go through the members (a state has a few dozen).
+template <class V>
+class OrderedTextMap {
+ public:
+  using key_type = std::string;
+  using mapped_type = V;
+  using value_type = std::pair<std::string, V>;
+  using iterator = typename std::vector<value_type>::iterator;
+  using const_iterator = typename std::vector<value_type>::const_iterator;
+
+  OrderedTextMap() = default;
+  OrderedTextMap(std::initializer_list<value_type> members) {
+    for (const auto& [key, value] : members) insert_or_assign(key, value);
+  }
+
+  iterator begin() { return members_.begin(); }
+  iterator end() { return members_.end(); }
+  const_iterator begin() const { return members_.begin(); }
+  const_iterator end() const { return members_.end(); }
+  std::size_t size() const { return members_.size(); }
+  bool empty() const { return members_.empty(); }
+  void clear() { members_.clear(); }
+
+  iterator find(std::string_view key) {
+    for (auto it = members_.begin(); it != members_.end(); ++it) {
+      if (it->first == key) return it;
+    }
+    return members_.end();
+  }
+  const_iterator find(std::string_view key) const { return const_cast<OrderedTextMap*>(this)->find(key); }
+  bool contains(std::string_view key) const { return find(key) != end(); }
+  std::size_t count(std::string_view key) const { return contains(key) ? 1 : 0; }
+  const V& at(std::string_view key) const {
+    const auto it = find(key);
+    if (it == end()) throw std::out_of_range("no member " + std::string(key));
+    return it->second;
+  }
+  // A new key goes last; a known one keeps its place.
+  V& operator[](std::string_view key) {
+    if (const auto it = find(key); it != end()) return it->second;
+    return members_.emplace_back(std::string(key), V{}).second;
+  }
+  void insert_or_assign(std::string key, V value) {
+    if (const auto it = find(key); it != end()) {
+      it->second = std::move(value);
+      return;
+    }
+    members_.emplace_back(std::move(key), std::move(value));
+  }
+  std::size_t erase(std::string_view key) {
+    const auto it = find(key);
+    if (it == end()) return 0;
+    members_.erase(it);
+    return 1;
+  }
+
+  bool operator==(const OrderedTextMap&) const = default;
+
+ private:
+  std::vector<value_type> members_;
+};
+
 // A JSON object that may be null; keys are texts, lookups take a string_view.
 template <class V>
-using TextMap = std::optional<std::map<std::string, V, std::less<>>>;
+using TextMap = std::optional<OrderedTextMap<V>>;
 
 template <class Record, class Member>
 struct Field {
@@ -67,6 +133,8 @@ template <class T>
 struct IsTextKeyMap : std::false_type {};
 template <class V, class C, class A>
 struct IsTextKeyMap<std::map<std::string, V, C, A>> : std::true_type {};
+template <class V>
+struct IsTextKeyMap<OrderedTextMap<V>> : std::true_type {};
 
 template <class>
 inline constexpr bool kUnsupported = false;

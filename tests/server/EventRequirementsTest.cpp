@@ -17,7 +17,7 @@ TEST(EventRequirements, EveryConditionMustHold) {
   state.money = 30;
   state.term = 20;
   state.termCounter = 16;
-  state.variables = std::map<std::string, std::int32_t, std::less<>>{{"jobrefuse", 1}};
+  state.variables = OrderedTextMap<std::int32_t>{{"jobrefuse", 1}};
   EXPECT_TRUE(EventRequirements::AllHold(state, {}));
   EXPECT_TRUE(
       EventRequirements::AllHold(state, {C("money", ">", "20"), C("narco", "==", "1"), C("months_left", "<", "5")}));

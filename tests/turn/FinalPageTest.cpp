@@ -82,13 +82,11 @@ class EndPageTest : public EngineFixture {
     state.money = 300;
     state.maxRank = 250;
     state.crime = Crime{1, "theft", {}, "lite"};
-    state.variables = std::map<std::string, std::int32_t, std::less<>>{};
+    state.variables = OrderedTextMap<std::int32_t>{};
   }
   ~EndPageTest() override { SaveManager::data().reset(); }
 
-  void SetVariables(std::map<std::string, std::int32_t, std::less<>> variables) {
-    DataManager::state().variables = std::move(variables);
-  }
+  void SetVariables(OrderedTextMap<std::int32_t> variables) { DataManager::state().variables = std::move(variables); }
 };
 
 class FinalPageTest : public EndPageTest {
@@ -109,7 +107,7 @@ class FinalPageTest : public EndPageTest {
 
 TEST_F(FinalPageTest, ConductIsGoodWhenGoodTagsOutweighTheOthers) {
   const struct {
-    std::map<std::string, std::int32_t, std::less<>> variables;
+    OrderedTextMap<std::int32_t> variables;
     bool good;
   } cases[] = {
       {{}, true},
@@ -131,7 +129,7 @@ TEST_F(FinalPageTest, ConductIsGoodWhenGoodTagsOutweighTheOthers) {
 TEST_F(FinalPageTest, CandidatesFollowTheTagsPresent) {
   using Groups = std::multiset<std::string>;
   const struct {
-    std::map<std::string, std::int32_t, std::less<>> variables;
+    OrderedTextMap<std::int32_t> variables;
     bool good;
     Groups groups;
   } cases[] = {

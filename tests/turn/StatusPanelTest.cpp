@@ -223,7 +223,7 @@ class ProfileTest : public StatusTest {
     state.cmTermCounter = 47;
     state.cmRelations = 0;
     state.cmCrime = Crime{2, "robbery", {}, "hard"};
-    state.variables = std::map<std::string, std::int32_t, std::less<>>{{"informer", 1}, {"debt", 0}};
+    state.variables = OrderedTextMap<std::int32_t>{{"informer", 1}, {"debt", 0}};
   }
 };
 
@@ -254,7 +254,7 @@ TEST_F(ProfileTest, PlayerCard) {
 
 TEST_F(ProfileTest, CellmateCardWithThePlayersMarks) {
   Profile* card = Card(true, true, false);
-  DataManager::state().variables = std::map<std::string, std::int32_t, std::less<>>{{"debt", 2}};
+  DataManager::state().variables = OrderedTextMap<std::int32_t>{{"debt", 2}};
   card->SetUp(true);
   EXPECT_EQ(card->name->text, "Sema Kuzin");
   EXPECT_EQ(card->nickName->text, "Bull");
