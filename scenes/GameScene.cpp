@@ -72,12 +72,6 @@ struct DescriptionLayout {
 };
 constexpr DescriptionLayout kDescription{};
 
-struct SoundTable {
-  const char* theme = "game_theme";
-  const char* choice = "variant_chosen";  // as a variant is pressed
-};
-constexpr SoundTable kSound{};
-
 BGSwitch* BuildBackground(GameObject* root) {
   NoRaycast(Backdrop(root, "Backdrop"));
   GameObject* holder = Fill(root, "Background");
@@ -138,15 +132,6 @@ GameObject* BuildDescription(GameObject* root, GameManager* game) {
   return window;
 }
 
-SoundController* BuildSound(GameObject* root) {
-  GameObject* sound = GameObject::Create("Sound", root);
-  auto* controller = sound->AddComponent<SoundController>();
-  controller->musicSource = GameObject::Create("Music", sound)->AddComponent<AudioSource>();
-  controller->soundSource = GameObject::Create("Sounds", sound)->AddComponent<AudioSource>();
-  controller->sceneTheme = kSound.theme;
-  return controller;
-}
-
 // The shop opens from the status panel, the restocked shop's card of the results and the purchase
 // panel's money tab; the belongings from the status panel.
 void BindShopWindows(const ShopWindows& shop, const StatusParts& status, const PurchaseParts& purchase,
@@ -188,10 +173,10 @@ void BuildGameScene() {
   BuildDescription(safe, game);
   HistoryController* history = BuildHistoryWindow(safe);
   OnClick(status.history, [history] { history->Show(); });
-  SoundController* sound = BuildSound(root);
+  SoundController* sound = SceneSound(root, Clips::gameTheme);
   for (const auto& slot : dialog->buttons) {
     if (auto* button = slot->GetComponent<Button>()) {
-      OnClick(button, [sound] { sound->PlaySound(kSound.choice); });
+      OnClick(button, [sound] { sound->PlaySound(Clips::choice); });
     }
   }
   const ShopWindows shop = BuildShopWindows(root, sound);
@@ -222,6 +207,24 @@ void BuildGameScene() {
   game->conse = conse;
   game->results = results;
 
+  // The answers, the prize and the purchases sound their own way; every other button clicks.
+  const Ref<SoundController> player(sound);
+  results->WindowShowed.Add([player] {
+    if (player) player->PlaySound(Clips::results);
+  });
+  for (WindowController* page : std::initializer_list<WindowController*>{finalPage, finalEndlessPage}) {
+    page->WindowShowed.Add([player] {
+      if (player) player->PlayMusic(Clips::endTheme);
+    });
+  }
+  if (auto* prize = root->FindDescendant<Button>(ControlName::PRIZE)) {
+    OnClick(prize, [player] {
+      if (player) player->PlaySound(Clips::prize);
+    });
+  }
+  ButtonSounds(root, sound,
+               {ControlName::VARIANTS[0], ControlName::VARIANTS[1], ControlName::VARIANTS[2], ControlName::VARIANTS[3],
+                ControlName::VARIANTS[4], ControlName::PRIZE, ControlName::BUY});
   KeyCommands::AddHints(root);
   root->SetActive(true);
 }

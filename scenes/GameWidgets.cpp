@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "platform/anim/AnimatorStates.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Reading.h"
 #include "platform/ui/RectMask2D.h"
+#include "presentation/SoundController.h"
 #include "startup/LocalizationReading.h"
 #include "startup/LocalizationText.h"
 #include "turn/Profile.h"
@@ -39,6 +42,26 @@ std::vector<Ref<GameObject>> StarRow(GameObject* row, Color color, HorizontalLay
 }
 
 }  // namespace
+
+SoundController* SceneSound(GameObject* parent, const char* theme) {
+  GameObject* sound = GameObject::Create("Sound", parent);
+  auto* controller = sound->AddComponent<SoundController>();
+  controller->musicSource = GameObject::Create("Music", sound)->AddComponent<AudioSource>();
+  controller->soundSource = GameObject::Create("Sounds", sound)->AddComponent<AudioSource>();
+  controller->sceneTheme = theme;
+  return controller;
+}
+
+void ButtonSounds(GameObject* root, SoundController* sound, std::initializer_list<std::string_view> own) {
+  const Ref<SoundController> player(sound);
+  for (Button* button : root->GetComponentsInChildren<Button>(true)) {
+    const std::string& name = button->gameObject()->name;
+    if (std::find(own.begin(), own.end(), name) != own.end()) continue;
+    OnClick(button, [player] {
+      if (player) player->PlaySound(Clips::button);
+    });
+  }
+}
 
 Reading* ReadAs(Text* text, std::string key) {
   GameObject* object = text->gameObject();

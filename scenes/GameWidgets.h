@@ -3,8 +3,10 @@
 // state machines that bring a widget in and take it out.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/anim/Animator.h"
 #include "platform/graphics/Texture.h"
@@ -15,6 +17,7 @@ class CanvasGroup;
 class LocalizationText;
 class Profile;
 class Reading;
+class SoundController;
 class StarsSlider;
 
 namespace kit {
@@ -36,6 +39,28 @@ LocalizationText* LocalLabel(GameObject* parent, std::string name, std::string k
 // Gives `text` the words that say what its figure counts where it is not seen (the console, the
 // voice): the localization of `key`, in which "{0}" stands for the text ("Money {0}").
 Reading* ReadAs(Text* text, std::string key);
+
+// The clips of the content's "Sounds" folder that the scenes play (tools/sound/make-sounds.py makes them).
+struct Clips {
+  static constexpr const char* loadingTheme = "Sounds/loading_theme";
+  static constexpr const char* menuTheme = "Sounds/menu_theme";
+  static constexpr const char* gameTheme = "Sounds/game_theme";
+  static constexpr const char* endTheme = "Sounds/end_theme";
+  static constexpr const char* button = "Sounds/button";
+  static constexpr const char* choice = "Sounds/variant_chosen";
+  static constexpr const char* purchase = "Sounds/buy";
+  static constexpr const char* results = "Sounds/results";
+  static constexpr const char* prize = "Sounds/prize";
+  static constexpr const char* lampOn = "Sounds/proj_on";
+  static constexpr const char* lampOff = "Sounds/proj_off";
+};
+
+// The scene's music and sounds: a controller with its music and sound sources, playing `theme`.
+SoundController* SceneSound(GameObject* parent, const char* theme);
+
+// Every button under `root`, switched on or not, plays the button sound as it is pressed, but those
+// whose names `own` lists: they have sounds of their own.
+void ButtonSounds(GameObject* root, SoundController* sound, std::initializer_list<std::string_view> own = {});
 
 // A button whose label is the localization of `key`.
 LabeledButton LocalButton(GameObject* parent, std::string name, std::string key, const ButtonShape& shape);

@@ -15,6 +15,7 @@
 #include "save/DatabaseHandler.h"
 #include "save/DialogManager.h"
 #include "scenes/ControlNames.h"
+#include "scenes/GameWidgets.h"
 #include "scenes/SceneKit.h"
 #include "startup/BackgroundsDownloader.h"
 #include "startup/ItemsManager.h"
@@ -230,6 +231,7 @@ void BuildLoadingScene() {
   root->AddComponent<SocialManager>();
   root->AddComponent<BackgroundsDownloader>();
   auto* items = root->AddComponent<ItemsManager>();
+  kit::SceneSound(root, kit::Clips::loadingTheme);
   auto* loadManager = root->AddComponent<LoadManager>();
   loadManager->loadingProgress = bar;
   loadManager->itemsManager = items;

@@ -108,11 +108,6 @@ struct CharacterLayout {
 };
 constexpr CharacterLayout kCharacter{};
 
-struct SoundTable {
-  const char* theme = "menu_theme";
-};
-constexpr SoundTable kSound{};
-
 // A band of a portrait picture with the tab's proportions, a little above its middle.
 std::shared_ptr<Sprite> TabPicture(const char* path, Vector2 tab) {
   auto texture = Services::Resources().LoadTexture(path);
@@ -128,15 +123,6 @@ std::shared_ptr<Sprite> TabPicture(const char* path, Vector2 tab) {
 
 Text* LocalizedLabel(GameObject* parent, std::string name, std::string key, const LabelShape& shape) {
   return LocalLabel(parent, std::move(name), std::move(key), shape)->GetComponent<Text>();
-}
-
-SoundController* BuildSound(GameObject* canvas) {
-  GameObject* sound = GameObject::Create("Sound", canvas);
-  auto* controller = sound->AddComponent<SoundController>();
-  controller->musicSource = GameObject::Create("Music", sound)->AddComponent<AudioSource>();
-  controller->soundSource = GameObject::Create("Sounds", sound)->AddComponent<AudioSource>();
-  controller->sceneTheme = kSound.theme;
-  return controller;
 }
 
 struct StripParts {
@@ -295,7 +281,7 @@ void BuildMenuScene() {
   // Built switched off and switched on once wired, so every component wakes with its references set.
   canvas->SetActive(false);
   Backdrop(canvas, "Backdrop");
-  SoundController* sound = BuildSound(canvas);
+  SoundController* sound = SceneSound(canvas, Clips::menuTheme);
   GameObject* safe = SafeArea(canvas);
   Label(safe, "Title", "MORVANE", kStrip.title);
 
@@ -320,6 +306,8 @@ void BuildMenuScene() {
   select->button = info.start;
   select->slider = strip.slider;
   select->soundController = sound;
+  select->projOn = Clips::lampOn;
+  select->projOff = Clips::lampOff;
   select->achievmentLabel = info.achievement->gameObject();
   character.changer->onReward.Add([select] { select->SetMode(); });
 
@@ -336,5 +324,6 @@ void BuildMenuScene() {
   // Last, so the one-time pages cover the whole menu.
   menuscene::BuildInfoPages(safe);
   KeyCommands::AddHints(canvas);
+  ButtonSounds(canvas, sound);
   canvas->SetActive(true);
 }

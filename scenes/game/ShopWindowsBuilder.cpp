@@ -86,7 +86,7 @@ struct ItemsPictures {
   const char* frameBig = "frame_legal_big";
   const char* frameIllegalBig = "frame_illegal_big";
   const char* money = "money";
-  const char* buySound = "buy";
+  const char* buySound = Clips::purchase;
 };
 constexpr ItemsPictures kPictures{};
 

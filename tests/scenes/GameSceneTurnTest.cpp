@@ -2,7 +2,12 @@
 // which window comes after which, what is sent, and where the story goes after the results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/audio/RecordingAudioOutput.h"
 #include "platform/services/MemoryPrefs.h"
+#include "scenes/GameWidgets.h"
 #include "tests/scenes/GameSceneFixture.h"
 #include "turn/StarsSlider.h"
 
@@ -118,6 +123,29 @@ TEST_F(GameSceneTurnTest, TheHistoryTellsTheAnsweredEventFromTheStatusPanel) {
   ASSERT_TRUE(Press(ControlName::CLOSE_HISTORY));
   ASSERT_TRUE(PanelBack());
   EXPECT_FALSE(Shown("HistoryWindow"));
+}
+
+TEST_F(GameSceneTurnTest, TheSceneStartsItsThemeAndAButtonClicksOnTheRecordingOutput) {
+  RecordingAudioOutput output;
+  Open();
+  ASSERT_TRUE(PanelBack());
+  ASSERT_TRUE(Press(ControlName::HISTORY_OPEN));
+  ASSERT_TRUE(Press(ControlName::CLOSE_HISTORY));
+  ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({Variant(5, "v_talk")})));
+  ServeSelect(5, Answer(After(DataManager::state()), Outcome({})));
+  ASSERT_TRUE(Press(ControlName::VARIANTS[0]));
+  ASSERT_TRUE(WaitForControl(ControlName::CONSEQUENCES_CONTINUE));
+  const std::vector<std::string> started = output.ClipsStarted();
+  const auto count = [&](const char* clip) { return std::count(started.begin(), started.end(), clip); };
+  EXPECT_EQ(count(kit::Clips::gameTheme), 1);
+  EXPECT_EQ(count(kit::Clips::button), 3) << "the history's two buttons and the forward button";
+  EXPECT_EQ(count(kit::Clips::choice), 1) << "a variant sounds as a choice, not as a button";
+  // Each clip the scenes play is in the content, as a file the mixer reads.
+  for (const char* clip : {kit::Clips::loadingTheme, kit::Clips::menuTheme, kit::Clips::gameTheme, kit::Clips::endTheme,
+                           kit::Clips::button, kit::Clips::choice, kit::Clips::purchase, kit::Clips::results,
+                           kit::Clips::prize, kit::Clips::lampOn, kit::Clips::lampOff}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::string(MORVANE_CONTENT_DIR) + "/" + clip + ".wav")) << clip;
+  }
 }
 
 struct LuckCase {
