@@ -236,7 +236,6 @@ void BuildLoadingScene() {
   loadManager->loadingProgress = bar;
   loadManager->itemsManager = items;
   root->SetActive(true);
-  // The item picture refresh (ItemsManager::CheckItems) is not started here: the icons shown come from
-  // the packaged resources, and its burst of parallel downloads holds every worker of the in-process
-  // server on idle keep-alive connections, stalling the start-up requests behind it for seconds.
+  // The downloaded copies of the item pictures are refreshed beside the loading, a few at a time.
+  items->CheckItems();
 }

@@ -76,11 +76,32 @@ void ItemsManager::CheckItem(const Item& item) {
   }
   const std::string key = nameCode + updatedKey;
   if (StoredVersion(key) >= item.updatedAt) return;
-  Requests::GetImage(nameCode + "_large", LargeFile(nameCode));
-  Requests::GetImage(nameCode + "_small", SmallFile(nameCode));
+  Download(nameCode + "_large", LargeFile(nameCode));
+  Download(nameCode + "_small", SmallFile(nameCode));
   // Recorded when the downloads start: a failed one is not tried again until the server has a newer one.
   Services::Prefs().SetString(key, std::to_string(item.updatedAt));
 }
+
+void ItemsManager::Download(std::string name, std::string path) {
+  const std::shared_ptr<Downloads>& downloads = Part().downloads;
+  downloads->waiting.push_back({std::move(name), std::move(path)});
+  StartWaitingDownloads(downloads);
+}
+
+void ItemsManager::StartWaitingDownloads(const std::shared_ptr<Downloads>& downloads) {
+  while (downloads->inFlight < MAX_DOWNLOADS && !downloads->waiting.empty()) {
+    Downloads::Picture next = std::move(downloads->waiting.front());
+    downloads->waiting.pop_front();
+    ++downloads->inFlight;
+    Requests::GetImage(next.name, next.path, [downloads](bool) {
+      --downloads->inFlight;
+      StartWaitingDownloads(downloads);
+    });
+  }
+}
+
+int ItemsManager::DownloadsInFlight() { return Part().downloads->inFlight; }
+std::size_t ItemsManager::DownloadsWaiting() { return Part().downloads->waiting.size(); }
 
 Routine ItemsManager::WaitForFiles(std::vector<std::string> names) {
   for (const std::string& name : names) {

@@ -3,6 +3,7 @@
 // every item's pictures from the content server.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ class ItemsManager : public Component {
   COMPONENT_CLONE(ItemsManager)
 
   static inline const std::string updatedKey = "updated";
+  // Pictures downloaded at once; the rest wait their turn, so a refresh of every item never takes all
+  // of the server's connections from the start-up's own requests.
+  static constexpr int MAX_DOWNLOADS = 4;
   static bool& allItemsDownloaded() { return Part().allItemsDownloaded; }
   // By resource name; a lookup that found nothing is kept as nothing.
   using Cache = std::map<std::string, std::shared_ptr<Sprite>, std::less<>>;
@@ -35,6 +39,10 @@ class ItemsManager : public Component {
   // Starts the refresh of the downloaded pictures.
   void CheckItems();
 
+  // Pictures asked for and not yet arrived, and those still waiting to be asked for.
+  static int DownloadsInFlight();
+  static std::size_t DownloadsWaiting();
+
   // A name code that may become part of a file name: letters, digits, "-" and "_" only.
   static bool IsSafeNameCode(std::string_view nameCode);
   static std::string SmallFile(std::string_view nameCode);
@@ -42,12 +50,24 @@ class ItemsManager : public Component {
 
  private:
   // The pictures of the run.
+  // Kept by the downloads' answers as well, which may come after the run's part is gone.
+  struct Downloads {
+    struct Picture {
+      std::string name;
+      std::string path;
+    };
+    int inFlight = 0;
+    std::deque<Picture> waiting;
+  };
   struct RunPart {
     bool allItemsDownloaded = true;
     Cache _cache;
+    std::shared_ptr<Downloads> downloads = std::make_shared<Downloads>();
   };
   static RunPart& Part() { return Run::Current().Get<RunPart>(); }
 
   static void CheckItem(const Item& item);
+  static void Download(std::string name, std::string path);
+  static void StartWaitingDownloads(const std::shared_ptr<Downloads>& downloads);
   Routine WaitForFiles(std::vector<std::string> names);
 };

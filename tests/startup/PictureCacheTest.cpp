@@ -220,4 +220,25 @@ TEST_F(CheckItemsTest, WaitsForEveryFileAndRecordsTheVersionAtTheStart) {
   EXPECT_TRUE(ItemsManager::allItemsDownloaded());
 }
 
+// Twenty pictures to refresh: a few are asked for at once and the rest follow as answers come, so the
+// start-up's own requests are never queued behind the whole burst.
+TEST_F(CheckItemsTest, OnlyAFewPicturesAreDownloadedAtOnce) {
+  std::string list = R"({"data":[)";
+  for (int i = 0; i < 10; ++i)
+    list += (i ? "," : "") + std::string(R"({"nameCode":"item)") + std::to_string(i) + R"(","updatedAt":2})";
+  ServeItems(list + "]}");
+  items->CheckItems();
+  int most = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    Frames(1);
+    most = std::max(most, ItemsManager::DownloadsInFlight());
+  }
+  EXPECT_LE(most, ItemsManager::MAX_DOWNLOADS);
+  EXPECT_GT(most, 0);
+  EXPECT_EQ(ImageRequests(), 20);
+  EXPECT_EQ(ItemsManager::DownloadsWaiting(), 0u);
+  EXPECT_EQ(ItemsManager::DownloadsInFlight(), 0);
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(Stored("item" + std::to_string(i) + "SMALL.png")) << i;
+}
+
 }  // namespace
