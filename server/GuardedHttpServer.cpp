@@ -315,6 +315,12 @@ int GuardedHttpServer::Bind(const std::string& host, int port) {
   return bound;
 }
 
+bool GuardedHttpServer::Answer(httplib::Stream& stream) {
+  closeAfterAnswer = false;
+  bool closed = false;
+  return process_request(stream, true, closed, [](httplib::Request&) {});
+}
+
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
   if (turningAway) {
     static const std::string busy =

@@ -47,6 +47,10 @@ class GuardedHttpServer : public httplib::Server {
 
   const Limits& limits() const { return limits_; }
 
+  // Reads one request from the stream and writes its answer there, through the same screening and
+  // routes as a connection's requests: the way to reach the routes without a socket (the fuzzer).
+  bool Answer(httplib::Stream& stream);
+
  private:
   bool process_and_close_socket(socket_t sock) override;
   // True when the connection ends on a refused request whose rest may still be on its way.

@@ -68,8 +68,8 @@ std::string ReferenceServer::StoryUrl() const { return fmt::format("http://{}:{}
 
 bool ReferenceServer::Running() const { return api_ && api_->is_running(); }
 
-std::string ReferenceServer::Start() {
-  if (context_) return "the server is already started";
+std::string ReferenceServer::Prepare() {
+  if (context_) return {};
   if (options_.token.empty()) return "no API token is set";
   Result<Content> content = Content::Load(options_.contentDir + "/story");
   if (!content) return content.Error();
@@ -117,7 +117,12 @@ std::string ReferenceServer::Start() {
       return error;
     }
   }
+  return {};
+}
 
+std::string ReferenceServer::Start() {
+  if (!threads_.empty()) return "the server is already started";
+  if (std::string error = Prepare(); !error.empty()) return error;
   apiPort_ = Listen(*api_, options_.host, options_.port ? *options_.port : options_.apiPort);
   if (apiPort_ <= 0) {
     const int wanted = options_.port ? *options_.port : options_.apiPort;

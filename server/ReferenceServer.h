@@ -36,7 +36,10 @@ class ReferenceServer {
   // Only before Start.
   void AddApiRoutes(RouteHook hook);
 
-  // Loads everything and starts listening. Empty on success, else what went wrong (bad content,
+  // Loads the content, opens the player store and registers every route, without listening. Empty
+  // on success, else what went wrong (bad content, an unwritable data folder). Start does it first.
+  std::string Prepare();
+  // Prepares (unless done) and starts listening. Empty on success, else what went wrong (bad content,
   // a port in use, an unwritable data folder).
   std::string Start();
   // Stops both servers and joins their threads; safe to call twice.
@@ -48,8 +51,11 @@ class ReferenceServer {
   std::string ApiUrl() const;
   std::string StoryUrl() const;
   const ServerOptions& Options() const { return options_; }
-  // Null before Start.
+  // Null before Prepare.
   const Content* StoryContent() const;
+  // The server of the API routes (every route, when all share one port); null before Prepare. Requests
+  // can be answered through it without a socket (GuardedHttpServer::Answer).
+  GuardedHttpServer* Api() const { return api_.get(); }
 
  private:
   ServerOptions options_;

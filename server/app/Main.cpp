@@ -4,6 +4,10 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -27,6 +31,12 @@ void OnSignal(int) { stopRequested = true; }
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // A request body and its parse buffers run to a few MB on a thread; under glibc's sliding threshold
+  // such blocks come to be kept in the heap after the first one is freed, and the resident size stays
+  // at the largest mix of them ever seen. Past 256 KB they are mapped and given back when freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   CLI::App cli{"Reference game server of Morvane"};
   ServerOptions options;
   options.contentDir = MORVANE_CONTENT_DIR;
