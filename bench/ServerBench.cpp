@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "server/Content.h"
+#include "server/storage/Storage.h"
 #include "server/ReferenceServer.h"
 #include "server/StoryRules.h"
 #include "story/records/Json.h"
@@ -115,8 +116,9 @@ BENCHMARK(BM_HelloServer)->UseRealTime()->MinTime(1.0)->Threads(1)->Threads(8);
 BENCHMARK(BM_StoryMove)->UseRealTime()->MinTime(1.0)->Threads(1)->Threads(8);
 BENCHMARK(BM_StorySelect)->UseRealTime()->MinTime(1.0)->Threads(1)->Threads(8);
 
-// Moves of players the server keeps on disk: what storing each answer costs. One player per thread,
-// each with its own key, so that every answer is written to the player's row.
+// Moves of players the server keeps on disk: what storing each answer costs. One player per thread;
+// with the row's key (argument 1) every answer is written to the row before it goes out, without it
+// (argument 0) the same answer is only given, which is the peer of the same run.
 struct StoredPlayers {
   std::filesystem::path dataDir = std::filesystem::temp_directory_path() /
                                   ("morvane-bench-players-" + std::to_string(::getpid()));
@@ -157,7 +159,8 @@ void BM_StoryMoveStoredPlayer(benchmark::State& st) {
   httplib::Client client("127.0.0.1", stored.reference.StoryPort());
   client.set_tcp_nodelay(true);
   client.set_keep_alive(true);
-  const httplib::Headers headers{{"Authorization", stored.reference.Options().token}, {"X-Player-Key", player.key}};
+  httplib::Headers headers{{"Authorization", stored.reference.Options().token}};
+  if (st.range(0) == 1) headers.emplace("X-Player-Key", player.key);
   for (auto _ : st) {
     auto answer = client.Post("/players/move", headers, player.body, "application/json");
     if (!answer || answer->status != 200) {
@@ -168,7 +171,7 @@ void BM_StoryMoveStoredPlayer(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations());
 }
-BENCHMARK(BM_StoryMoveStoredPlayer)->UseRealTime()->MinTime(1.0)->Threads(1)->Threads(8);
+BENCHMARK(BM_StoryMoveStoredPlayer)->ArgName("stored")->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0)->Threads(1)->Threads(8);
 
 // The rules alone, without HTTP: parse the state, answer, write the envelope.
 void BM_StorySelectRulesOnly(benchmark::State& st) {
@@ -221,5 +224,42 @@ void BM_StateReadOnly(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_StateReadOnly);
+
+}  // namespace
+
+namespace {
+
+// Writes of players' rows on disk, alone: what each stored story answer pays. One player per thread,
+// on one store, as the server's threads share it.
+void BM_PlayerStoreWrite(benchmark::State& st) {
+  struct Shared {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("morvane-bench-store-" + std::to_string(::getpid()));
+    std::unique_ptr<Storage> store;
+    std::vector<PlayerStore::Created> players;
+    Shared() {
+      StorageOptions options;
+      options.dataDir = folder.string();
+      store = std::move(Storage::Open(options)).Value();
+      for (int i = 0; i < 16; ++i) players.push_back(store->Create([](std::int64_t) { return std::string(3000, 's'); }));
+    }
+    ~Shared() {
+      store.reset();
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  };
+  static Shared shared;
+  const PlayerStore::Created& player = shared.players[static_cast<std::size_t>(st.thread_index())];
+  const std::string state(3000, 's');
+  for (auto _ : st) {
+    if (shared.store->Save(player.id, player.key, state) != PlayerStore::Write::Written) {
+      st.SkipWithError("not written");
+      break;
+    }
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_PlayerStoreWrite)->UseRealTime()->Threads(1)->Threads(8);
 
 }  // namespace
