@@ -14,8 +14,6 @@
 #include "platform/log/Log.h"
 #include "server/GuardedHttpServer.h"
 #include "server/ReferenceServer.h"
-#include "server/cloud/CloudRoutes.h"
-#include "server/cloud/CloudStore.h"
 
 namespace {
 
@@ -54,18 +52,19 @@ class BytesStream final : public httplib::Stream {
   std::size_t at_ = 0;
 };
 
+// The in-process server as the client starts it: every route on one port, the cloud stand-ins beside,
+// players and cloud data in memory.
 ServerOptions Options() {
   ServerOptions options = ServerOptions::InProcess();
   options.token = "Fuzz!Token@0123456789abcdefghijklmnopqr";  // the seeds carry it
+  options.cloud = true;
+  options.cloudDevelopmentMode = true;
   return options;
 }
 
-// The in-process server as the client starts it: every route on one port, the cloud stand-ins beside.
 struct Served {
-  CloudStore cloud{":memory:"};
   ReferenceServer server{Options()};
   Served() {
-    server.AddApiRoutes([this](httplib::Server& api) { CloudRoutes::AddAll(api, cloud, true); });
     if (!server.Prepare().empty()) std::abort();
   }
 };
