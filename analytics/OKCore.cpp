@@ -9,10 +9,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/outside/OutsideServices.h"
+#include "platform/services/Services.h"
 
 void OKCore::Init() {
   gameObject()->name = go_name;
   OKRequests.clear();
+  const double timeout = Services::GetSettings().GetDouble("page.answer_timeout_seconds", answerTimeout);
+  if (timeout > 0) answerTimeout = timeout;
 }
 
 void OKCore::EnqueueRequest(std::string request, OKCallback callback) {

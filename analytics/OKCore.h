@@ -27,7 +27,7 @@ class OKCore : public Ostrel::Singleton<OKCore>, public IPageMessageReceiver {
   std::deque<OKRequest> OKRequests;
   OKCallback activeCallback;
   // Seconds (real time) the page has to answer a request before the next one goes: a page that never
-  // answers would otherwise hold every later request forever.
+  // answers would otherwise hold every later request forever. The setting "page.answer_timeout_seconds".
   double answerTimeout = 30;
 
   void Init() override;

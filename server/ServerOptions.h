@@ -27,6 +27,7 @@ struct ServerOptions {
   int databasePool = 8;    // connections to PostgreSQL at most
   std::string contentDir;  // the folder holding story/ and game-images/
   std::string webRoot;     // a built web page served beside the API (one port only); empty: none
+  std::string webSettings;  // a TOML file of more settings handed to the page with the server's own
   std::uint64_t seed = 1;
   std::int64_t criticalVersion = 111;  // remote value "critical_version"
   std::int64_t customState = 0;        // remote value "custom_state"

@@ -42,6 +42,8 @@ class Settings {
   bool GetBool(std::string_view key, bool defaultValue = false) const;
   std::vector<std::string> GetStringList(std::string_view key, std::vector<std::string> defaultValue = {}) const;
   bool Has(std::string_view key) const;
+  // The value whatever its kind (to copy settings on); null when the key is missing.
+  const Value* Find(std::string_view key) const;
   std::vector<std::string> Keys() const;
 
   // Sets one value (a built-in default, a command-line override); secrets are registered as on loading.
@@ -51,7 +53,5 @@ class Settings {
   static bool IsSecretKey(std::string_view key);
 
  private:
-  const Value* Find(std::string_view key) const;
-
   std::map<std::string, Value, std::less<>> values_;
 };

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   options.contentDir = MORVANE_CONTENT_DIR;
   std::string configFile;
   std::optional<int> port, apiPort, storyPort;
-  std::optional<std::string> token, dataDir, contentDir, host, webRoot;
+  std::optional<std::string> token, dataDir, contentDir, host, webRoot, webSettings;
   std::optional<std::uint64_t> seed;
   cli.add_option("--config", configFile, "Settings file (TOML, [server] table)");
   cli.add_option("--port", port, "Serve everything on one port");
@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--no-cloud", noCloud, "Leave out the cloud stand-ins (save nodes, sign-in, game service)");
   cli.add_option("--seed", seed, "Seed of the story's random numbers");
   cli.add_option("--web-root", webRoot, "Serve the built web page in this folder beside the API (needs --port)");
+  cli.add_option("--web-settings", webSettings, "More settings for the web page (TOML), with the server's own");
 
   SimulationOptions simulation;
   CLI::App* simulate = cli.add_subcommand("simulate", "Play whole games through the story rules and print statistics");
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
   if (noCloud) options.cloud = false;
   if (seed) options.seed = *seed;
   if (webRoot) options.webRoot = *webRoot;
+  if (webSettings) options.webSettings = *webSettings;
 
   if (*simulate) {
     Result<Content> content = Content::Load(options.contentDir + "/story");

@@ -10,6 +10,7 @@
 #include <random>
 #include <regex>
 
+#include "platform/services/Settings.h"
 #include "server/Content.h"
 #include "server/ReferenceServer.h"
 #include "story/records/Json.h"
@@ -414,6 +415,48 @@ TEST(ReferenceServer, RefusesToStartOnDamagedContentNamingTheFault) {
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_FALSE(server.Running());
   }
+}
+
+TEST_F(ServerHttpTest, TheWebPageGetsThisServerAndTheOperatorsSettingsOfEveryKind) {
+  const std::filesystem::path page = dataDir_ / "page";
+  std::filesystem::create_directories(page);
+  std::ofstream(page / "index.html") << "<!doctype html><title>page</title>";
+  const std::filesystem::path extra = dataDir_ / "page-settings.toml";
+  std::ofstream(extra) << "[page]\nanswer_timeout_seconds = 1.5\nretries = 3\nsound = false\n"
+                          "name = \"two\\nlines \\\"quoted\\\"\"\nhosts = [\"a\", \"b\"]\n";
+  Start([&](ServerOptions& options) {
+    options.webRoot = page.string();
+    options.webSettings = extra.string();
+  });
+
+  const auto index = api_->Get("/");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+  const auto answer = api_->Get("/morvane-settings.toml");
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(answer->status, 200);
+  Settings settings;
+  ASSERT_FALSE(settings.LoadString(answer->body, "served")) << answer->body;
+  EXPECT_EQ(settings.GetDouble("page.answer_timeout_seconds"), 1.5);
+  EXPECT_EQ(settings.GetInt("page.retries"), 3);
+  EXPECT_TRUE(settings.Has("page.sound"));
+  EXPECT_FALSE(settings.GetBool("page.sound", true));
+  EXPECT_EQ(settings.GetString("page.name"), "two\nlines \"quoted\"");
+  EXPECT_EQ(settings.GetStringList("page.hosts"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(settings.GetString("server.api_token"), kToken);
+  EXPECT_EQ(settings.GetString("server.api_url").rfind("http://127.0.0.1:", 0), 0u) << answer->body;
+}
+
+TEST_F(ServerHttpTest, AWebPageSettingsFileThatDoesNotParseStopsTheStart) {
+  const std::filesystem::path page = dataDir_ / "page";
+  std::filesystem::create_directories(page);
+  std::ofstream(page / "index.html") << "<!doctype html>";
+  const std::filesystem::path extra = dataDir_ / "page-settings.toml";
+  std::ofstream(extra) << "[page\n";
+  options_.webRoot = page.string();
+  options_.webSettings = extra.string();
+  ReferenceServer server(options_);
+  EXPECT_EQ(server.Start().rfind("--web-settings: ", 0), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 """The bridge to the social network's page, driven through the page stand-in in headless Chromium:
 the invitation check after a successful start, requests one at a time in order, and a page that fails
-(start-up and every call) giving logged errors while the queue goes on.
+(start-up and every call) giving logged errors while the queue goes on, and a page that never answers
+holding each request only for the answer time-out (shortened here by a page setting).
 Usage: bridge_test.py MORVANE_SERVER WEB_ROOT   (exit 77: no chromium or no built page)"""
 
 import os
@@ -50,7 +51,21 @@ def main():
         failures = browser.evaluate("MorvanePage.logs.filter(l => l.text.includes('[error] The page did not take'))"
                                     ".length")
         assert failures == 2, f"{failures} failed calls logged as errors, expected 2"
-        print("bridge: check, order and failures as expected")
+    finally:
+        browser.close()
+        server.close()
+
+    # A page that starts but never answers: each request waits out the time-out, logged, and the next goes.
+    server = devtools.Server(server_binary, web_root, page_settings="[page]\nanswer_timeout_seconds = 1.5\n")
+    browser = devtools.Browser()
+    try:
+        open_page(browser, server.url, "never")
+        browser.evaluate("MorvanePage.enqueue('FAPI.UI.showInvite(\"late\");'); true")
+        browser.wait_for("MorvaneStandIn.calls.includes('showInvite:late')", 20, "the queue going on past silence")
+        unanswered = browser.evaluate("MorvanePage.logs.filter(l => l.text.includes('[error] The page did not answer'))"
+                                      ".map(l => l.text)")
+        assert len(unanswered) >= 1 and "check" in unanswered[0], unanswered
+        print("bridge: check, order, failures and silence as expected")
         return 0
     finally:
         browser.close()

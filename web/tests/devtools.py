@@ -156,9 +156,17 @@ class Browser:
 class Server:
     """morvane-server on a free loopback port, serving the built page."""
 
-    def __init__(self, server_binary, web_root):
+    def __init__(self, server_binary, web_root, page_settings=None):
+        """page_settings: a TOML text of more settings for the page (--web-settings)."""
         self.data = tempfile.mkdtemp(prefix="morvane-web-server-")
-        self.process = subprocess.Popen([server_binary, "--port", "0", "--web-root", web_root, "--data-dir", self.data],
+        extra = []
+        if page_settings is not None:
+            path = os.path.join(self.data, "page-settings.toml")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(page_settings)
+            extra = ["--web-settings", path]
+        self.process = subprocess.Popen([server_binary, "--port", "0", "--web-root", web_root, "--data-dir", self.data]
+                                        + extra,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         line = self.process.stdout.readline()
         found = re.search(r"listening on (http://\S+)", line)
