@@ -108,10 +108,7 @@ void Migrate(SqlDatabase& database, Part part) {
 }
 
 int StoredVersion(SqlDatabase& database, Part part) {
-  return database.InTransaction([&](SqlTransaction& transaction) {
-    CreateVersionTable(transaction);
-    return ReadVersion(transaction, part);
-  });
+  return database.InTransaction([&](SqlTransaction& transaction) { return ReadVersion(transaction, part); });
 }
 
 }  // namespace Schema

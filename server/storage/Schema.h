@@ -14,7 +14,7 @@ enum class Part { Players, Cloud };
 int NewestVersion(Part part);
 // Brings the part's tables in `database` to the newest version. Throws StorageError.
 void Migrate(SqlDatabase& database, Part part);
-// The version the database holds (0 when it has none), for tests and the log.
+// The version of the part that a migrated database holds (0 when the part has none yet).
 int StoredVersion(SqlDatabase& database, Part part);
 
 }  // namespace Schema

@@ -8,12 +8,10 @@
 #include "server/storage/SqliteDatabase.h"
 #include "server/storage/StorageError.h"
 
-bool Storage::IsPostgresUrl(const std::string& url) { return DatabaseUrl::IsPostgres(url); }
-
 Result<std::unique_ptr<Storage>> Storage::Open(const StorageOptions& options) {
   using Opened = Result<std::unique_ptr<Storage>>;
   try {
-    if (IsPostgresUrl(options.databaseUrl)) {
+    if (DatabaseUrl::IsPostgres(options.databaseUrl)) {
       auto database = PostgresDatabase::Open({options.databaseUrl, std::max(1, options.poolSize), options.connectWait});
       if (!database) return Opened::Failure(database.Error());
       return std::unique_ptr<Storage>(std::make_unique<SqlStorage>(

@@ -38,6 +38,4 @@ class Storage : public PlayerStore, public CloudStore {
 
   // Where the data is kept, for the log: a folder, "memory", or the database's address without its password.
   virtual std::string Describe() const = 0;
-
-  static bool IsPostgresUrl(const std::string& url);
 };

@@ -16,6 +16,8 @@ if ! command -v haproxy >/dev/null; then
   echo "SKIP: haproxy is not installed (scripts/bootstrap installs it)"
   exit 77
 fi
+# A database an interrupted run left behind goes before its folder does.
+[[ -f $work/pg/instance ]] && "$source/scripts/pg-scratch" stop "$work/pg"
 rm -rf "$work"
 mkdir -p "$work"
 CLUSTER_DIR=$work CLUSTER_SERVER=$server CLUSTER_SOURCE=$source
