@@ -15,6 +15,8 @@
 #include "app/FrontEnd.h"
 #include "app/console/ConsoleRenderer.h"
 #include "platform/engine/Engine.h"
+#include "platform/services/DesktopAppInfo.h"
+#include "platform/services/Services.h"
 #include "startup/LocalizationManager.h"
 #include "story/state/DataManager.h"
 #include "turn/GameManager.h"
@@ -79,6 +81,13 @@ class ConsoleFrontEnd final : public IFrontEnd {
   int Run(Engine& engine) override {
     renderer_.SetWidth(TerminalColumns(STDOUT_FILENO));
     out_ << "Morvane " << MORVANE_VERSION << " (console). Type ? and Enter for help, q to quit.\n" << std::flush;
+    // The terminal's share sheet: the text with its link, and where the picture is.
+    auto* app = dynamic_cast<DesktopAppInfo*>(&Services::App());
+    if (app) {
+      app->SetShareHook([this](std::string_view text, std::string_view picture) {
+        out_ << "\nShared:\n" << text << '\n' << "Picture: " << (picture.empty() ? "-" : picture) << '\n' << std::flush;
+      });
+    }
     const int frameMs = engine.clock().IsVirtual() ? 0 : static_cast<int>(engine.clock().FrameTime() * 1000.0);
     std::string pending;
     gInterrupted = false;
@@ -121,6 +130,7 @@ class ConsoleFrontEnd final : public IFrontEnd {
     }
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
+    if (app) app->SetShareHook(nullptr);
     return 0;
   }
 

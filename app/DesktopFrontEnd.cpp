@@ -17,6 +17,7 @@
 #include "app/desktop/SdlTextCache.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/services/DesktopAppInfo.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Text.h"
 
@@ -57,10 +58,22 @@ class DesktopFrontEnd final : public IFrontEnd {
     AudioSource::SetOutput(audio_.get());
     input_.onScreenshotKey = [this] { screenshotWanted_ = true; };
     input_.onFullScreenKey = [this] { ToggleFullScreen(); };
+    // The window's share sheet: the text with its link goes to the clipboard; the game shows where the
+    // picture went.
+    if (auto* app = dynamic_cast<DesktopAppInfo*>(&Services::App())) {
+      app->SetShareHook([](std::string_view text, std::string_view picture) {
+        if (SDL_SetClipboardText(std::string(text).c_str()) != 0) {
+          Log::Warning(fmt::format("The shared text was not copied: {}", SDL_GetError()));
+        } else {
+          Log::Info(fmt::format("The shared text is on the clipboard; the picture is {}", picture));
+        }
+      });
+    }
     renderer_->SyncScreenSize();
   }
 
   ~DesktopFrontEnd() override {
+    if (auto* app = dynamic_cast<DesktopAppInfo*>(&Services::App())) app->SetShareHook(nullptr);
     if (AudioSource::Output() == audio_.get()) AudioSource::SetOutput(nullptr);
     if (text_ && &Text::measurer() == text_.get()) Text::SetMeasurer(nullptr);
     audio_.reset();

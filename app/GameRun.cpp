@@ -4,6 +4,9 @@
 #include <iostream>
 
 #include "app/autoplay/AutoplayBot.h"
+#if MORVANE_HAS_SDL
+#include "app/desktop/SdlOffscreenRenderer.h"
+#endif
 #include "platform/engine/Engine.h"
 #include "platform/http/FakeHttp.h"
 #include "platform/log/Log.h"
@@ -31,6 +34,9 @@ std::optional<std::string> GameRun::Prepare(const RunOptions& options, Engine& e
   services.developmentEnvironment = options.dev;
   services.openUrls = !options.headless;
   if (auto error = InstallDesktopServices(services)) return error;
+#if MORVANE_HAS_SDL
+  Services::InstallPictures(std::make_shared<SdlOffscreenRenderer>());
+#endif
 
   const std::uint64_t seed = options.seed != 0 ? static_cast<std::uint64_t>(options.seed) : 1;
   if (auto error = server_.Open(options.server, Services::Paths().persistentDataPath(), seed, options.dev))

@@ -10,6 +10,7 @@
 #include "scenes/game/EndPagesBuilder.h"
 #include "scenes/game/GameParts.h"
 #include "scenes/game/HistoryWindowBuilder.h"
+#include "scenes/game/LetterScreenBuilder.h"
 #include "scenes/game/LuckWindowBuilder.h"
 #include "scenes/game/PurchasePanelBuilder.h"
 #include "scenes/game/ResultsWindowBuilder.h"
@@ -179,7 +180,7 @@ void BuildGameScene() {
       OnClick(button, [sound] { sound->PlaySound(Clips::choice); });
     }
   }
-  const ShopWindows shop = BuildShopWindows(root, sound);
+  const ShopWindows shop = BuildShopWindows(safe, sound);
   BindShopWindows(shop, status, purchase, results);
 
   characterFile->SetAsLastSibling();
@@ -187,6 +188,8 @@ void BuildGameScene() {
   shop.inventory->SetAsLastSibling();
   shop.shop->SetAsLastSibling();
   history->gameObject()->SetAsLastSibling();
+  GameObject* letter = BuildLetterScreen(safe);
+  OnClick(status.letter, [screen = Ref<GameObject>(letter)] { OpenOnTop(screen.get()); });
 
   // The results page reveals its rows once the window has shown it.
   // The listener lives and dies with the window's own notification, so it needs no unsubscribing.

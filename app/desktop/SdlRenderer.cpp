@@ -108,6 +108,16 @@ bool SdlRenderer::Draw(bool force) {
   drawnOnce_ = true;
   // The caches count drawn frames only, so an idle stretch does not evict what is on the screen.
   if (same && !force) return false;
+  DrawEntries(list);
+  return true;
+}
+
+void SdlRenderer::DrawBranch(GameObject& root) {
+  SyncScreenSize();
+  DrawEntries(Canvas::DrawList(root));
+}
+
+void SdlRenderer::DrawEntries(const std::vector<Canvas::Drawn>& list) {
   canvasPixels_ = Screen::canvasPixelRect();
   scale_ = Screen::canvasScale();
   outputHeight_ = Screen::height();
@@ -132,7 +142,6 @@ bool SdlRenderer::Draw(bool force) {
 
   textures_.EndFrame();
   if (text_) text_->EndFrame();
-  return true;
 }
 
 bool SdlRenderer::SetClip(const Canvas::Drawn& drawn) {

@@ -29,6 +29,8 @@ class SdlRenderer {
   // would look exactly like the one drawn before is not drawn again (returns false): an idle window
   // costs next to nothing.
   bool Draw(bool force = true);
+  // Draws the branch under `root` alone (off-screen canvases included) into the back buffer.
+  void DrawBranch(GameObject& root);
   // Writes the back buffer as drawn (call before presenting) to a PNG file.
   bool SaveScreenshot(const std::string& path);
 
@@ -39,6 +41,7 @@ class SdlRenderer {
  private:
   // A digest of everything a frame's look depends on.
   std::uint64_t Signature(const std::vector<Canvas::Drawn>& list) const;
+  void DrawEntries(const std::vector<Canvas::Drawn>& list);
   void DrawObject(const Canvas::Drawn& drawn);
   void DrawImage(const Image& image, const Canvas::Drawn& drawn, Color color);
   void DrawText(const Text& text, const Canvas::Drawn& drawn, Color color);

@@ -174,8 +174,17 @@ void DesktopAppInfo::SetClipboardHook(ClipboardHook hook) {
 
 void DesktopAppInfo::Share(std::string_view text, std::string_view imagePath) {
   Log::Info(fmt::format("Share: {} (picture {})", text, imagePath));
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   lastShare_ = ShareRequest{std::string(text), std::string(imagePath)};
+  if (ShareHook hook = shareHook_) {
+    lock.unlock();
+    hook(text, imagePath);
+  }
+}
+
+void DesktopAppInfo::SetShareHook(ShareHook hook) {
+  std::lock_guard lock(mutex_);
+  shareHook_ = std::move(hook);
 }
 
 std::vector<std::string> DesktopAppInfo::OpenedUrls() const {

@@ -29,6 +29,10 @@ class DesktopAppInfo : public IAppInfo {
     std::function<void(std::string_view)> set;
   };
 
+  // What the front-end does with a share beyond logging it (the console prints it, the window copies the
+  // text to the clipboard); runs outside the lock.
+  using ShareHook = std::function<void(std::string_view text, std::string_view imagePath)>;
+
   struct ShareRequest {
     std::string text;
     std::string imagePath;
@@ -56,6 +60,7 @@ class DesktopAppInfo : public IAppInfo {
 
   void SetInternetReachability(NetworkReachability reachability);
   void SetClipboardHook(ClipboardHook hook);
+  void SetShareHook(ShareHook hook);
   // Every address accepted by OpenURL, in order.
   std::vector<std::string> OpenedUrls() const;
   std::optional<ShareRequest> LastShare() const;
@@ -70,6 +75,7 @@ class DesktopAppInfo : public IAppInfo {
   mutable std::mutex mutex_;
   NetworkReachability reachability_ = NetworkReachability::ReachableViaLocalAreaNetwork;
   ClipboardHook clipboardHook_;
+  ShareHook shareHook_;
   std::string clipboard_;
   std::vector<std::string> openedUrls_;
   std::optional<ShareRequest> lastShare_;

@@ -21,6 +21,7 @@ Services::Set& Installed() {
       std::make_shared<FakeAppInfo>(),
       std::make_shared<Settings>(),
       std::make_shared<FakeHttp>(),
+      std::make_shared<FakeOffscreenRenderer>(),
   };
   return set;
 }
@@ -46,6 +47,7 @@ IResources& Services::Resources() { return *Installed().resources; }
 IAppInfo& Services::App() { return *Installed().app; }
 Settings& Services::GetSettings() { return *Installed().settings; }
 IHttp& Services::Http() { return *Installed().http; }
+IOffscreenRenderer& Services::Pictures() { return *Installed().pictures; }
 
 IFramePump& Services::HttpPump() {
   static InstalledHttpPump pump;
@@ -64,6 +66,9 @@ void Services::InstallSettings(std::shared_ptr<Settings> settings) {
 }
 
 void Services::InstallHttp(std::shared_ptr<IHttp> http) { Replace(Installed().http, std::move(http)); }
+void Services::InstallPictures(std::shared_ptr<IOffscreenRenderer> pictures) {
+  Replace(Installed().pictures, std::move(pictures));
+}
 
 Services::Set Services::Current() { return Installed(); }
 
@@ -75,6 +80,7 @@ void Services::InstallAll(Set set) {
   InstallApp(std::move(set.app));
   InstallSettings(std::move(set.settings));
   InstallHttp(std::move(set.http));
+  InstallPictures(std::move(set.pictures));
 }
 
 ScopedServices::ScopedServices()
@@ -85,8 +91,9 @@ ScopedServices::ScopedServices()
       resources_(std::make_shared<MemoryResources>()),
       app_(std::make_shared<FakeAppInfo>()),
       settings_(std::make_shared<Settings>()),
-      http_(std::make_shared<FakeHttp>()) {
-  Services::InstallAll({prefs_, files_, paths_, resources_, app_, settings_, http_});
+      http_(std::make_shared<FakeHttp>()),
+      pictures_(std::make_shared<FakeOffscreenRenderer>()) {
+  Services::InstallAll({prefs_, files_, paths_, resources_, app_, settings_, http_, pictures_});
 }
 
 ScopedServices::~ScopedServices() { Services::InstallAll(std::move(previous_)); }

@@ -1,10 +1,12 @@
 // The one place where game code reaches the platform's services: preferences, files, paths, resources,
-// application facts, settings and HTTP. It starts with in-memory doubles, so tests need no set-up; the
+// application facts, settings, HTTP and
+// pictures drawn off screen. It starts with in-memory doubles, so tests need no set-up; the
 // front-end installs the real ones at start-up, before any game code runs, on the main thread.
 #pragma once
 
 #include <memory>
 
+#include "platform/graphics/IOffscreenRenderer.h"
 #include "platform/http/Http.h"
 #include "platform/services/IAppInfo.h"
 #include "platform/services/IFiles.h"
@@ -29,6 +31,8 @@ class Services {
   static IAppInfo& App();
   static Settings& GetSettings();
   static IHttp& Http();
+  // Pictures of a part of the widget tree drawn without a window.
+  static IOffscreenRenderer& Pictures();
   // A pump that always forwards to the installed HTTP client, so the frame loop keeps advancing it
   // when a test or the front-end replaces the client.
   static IFramePump& HttpPump();
@@ -42,6 +46,7 @@ class Services {
   static void InstallApp(std::shared_ptr<IAppInfo> app);
   static void InstallSettings(std::shared_ptr<Settings> settings);
   static void InstallHttp(std::shared_ptr<IHttp> http);
+  static void InstallPictures(std::shared_ptr<IOffscreenRenderer> pictures);
 
   // The whole set, for saving and restoring.
   struct Set {
@@ -52,6 +57,7 @@ class Services {
     std::shared_ptr<IAppInfo> app;
     std::shared_ptr<Settings> settings;
     std::shared_ptr<IHttp> http;
+    std::shared_ptr<IOffscreenRenderer> pictures;
   };
   static Set Current();
   static void InstallAll(Set set);
@@ -74,6 +80,7 @@ class ScopedServices {
   FakeAppInfo& app() const { return *app_; }
   Settings& settings() const { return *settings_; }
   FakeHttp& http() const { return *http_; }
+  FakeOffscreenRenderer& pictures() const { return *pictures_; }
 
  private:
   Services::Set previous_;
@@ -84,4 +91,5 @@ class ScopedServices {
   std::shared_ptr<FakeAppInfo> app_;
   std::shared_ptr<Settings> settings_;
   std::shared_ptr<FakeHttp> http_;
+  std::shared_ptr<FakeOffscreenRenderer> pictures_;
 };

@@ -42,6 +42,7 @@ struct Inherited {
   bool interactable = true;
   bool blocksRaycasts = true;
   bool underCanvas = false;
+  bool offscreenShown = false;  // off-screen canvases are drawn too (a picture of one)
 };
 
 void Collect(GameObject* object, size_t batch, std::vector<Batch>& batches, Inherited from) {
@@ -63,7 +64,7 @@ void Collect(GameObject* object, size_t batch, std::vector<Batch>& batches, Inhe
   }
 
   if (canvas) {
-    if (!canvas->enabled()) return;
+    if (!canvas->enabled() || (canvas->offscreen && !from.offscreenShown)) return;
     if (!from.underCanvas) {
       batches.push_back({canvas->sortingOrder, {}});
       batch = batches.size() - 1;
@@ -113,6 +114,17 @@ std::vector<Canvas::Drawn> Canvas::DrawList() {
     Collect(root.get(), batches.size() - 1, batches, {});
   }
   std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.order < b.order; });
+  for (Batch& batch : batches) out.insert(out.end(), batch.entries.begin(), batch.entries.end());
+  return out;
+}
+
+std::vector<Canvas::Drawn> Canvas::DrawList(GameObject& root) {
+  std::vector<Batch> batches{{0, {}}};
+  Inherited from;
+  from.offscreenShown = true;
+  Collect(&root, 0, batches, from);
+  std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.order < b.order; });
+  std::vector<Drawn> out;
   for (Batch& batch : batches) out.insert(out.end(), batch.entries.begin(), batch.entries.end());
   return out;
 }

@@ -18,6 +18,9 @@ class Canvas : public Component {
   COMPONENT_CLONE(Canvas)
   // Only the outermost canvas of a branch sorts; a canvas inside another draws with it.
   int sortingOrder = 0;
+  // A canvas that a camera draws into a picture (the shared letter): the screen never shows it and taps
+  // never reach it; DrawList(root) draws it.
+  bool offscreen = false;
 
   // An active object as renderers and the event system see it, with what it takes from above.
   struct Drawn {
@@ -38,4 +41,7 @@ class Canvas : public Component {
   // Objects outside any canvas draw as if on a canvas of order 0; the branch of a disabled Canvas
   // is not drawn. One walk from the top: each rectangle is placed once.
   static std::vector<Drawn> DrawList();
+  // The same for the branch under `root` alone, its off-screen canvases included, placed as if `root`'s
+  // parent were the whole canvas.
+  static std::vector<Drawn> DrawList(GameObject& root);
 };

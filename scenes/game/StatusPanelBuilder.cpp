@@ -218,6 +218,7 @@ StatusParts BuildStatusPanel(GameObject* root, GameObject* characterFile) {
 
   parts.shop = LocalButton(status, ControlName::SHOP_OPEN, "shop", layout.shop).button;
   parts.inventory = LocalButton(status, ControlName::INVENTORY_OPEN, "inventory", layout.inventory).button;
+  parts.letter = LocalButton(status, ControlName::LETTER_OPEN, "letter", layout.letter).button;
 
   LabeledButton forward = LocalButton(holder, ControlName::FORWARD, "continue", layout.forward);
   FadeStates(forward.button->gameObject(), Fades::button);
