@@ -238,9 +238,12 @@ void BM_PlayerStoreWrite(benchmark::State& st) {
     std::unique_ptr<Storage> store;
     std::vector<PlayerStore::Created> players;
     Shared() {
+      std::filesystem::create_directories(folder);
       StorageOptions options;
       options.dataDir = folder.string();
-      store = std::move(Storage::Open(options)).Value();
+      auto opened = Storage::Open(options);
+      if (!opened) throw std::runtime_error(opened.Error());
+      store = std::move(opened).Value();
       for (int i = 0; i < 16; ++i) players.push_back(store->Create([](std::int64_t) { return std::string(3000, 's'); }));
     }
     ~Shared() {

@@ -10,12 +10,11 @@ bin="${1:-$(dirname "$0")/../build/bin}"
 seconds="${2:-20}"
 work="$(mktemp -d)"
 token="Bench!Token@0123456789abcdefghijklmnopq"
-"$bin/morvane-server" --port 0 --data-dir "$work/data" --token "$token" >"$work/server.out" 2>"$work/server.log" &
-server=$!
-trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do grep -q listening "$work/server.out" 2>/dev/null && break; sleep 0.05; done
-port="$(sed -n 's/^listening on http:\/\/[^:]*:\([0-9]*\)$/\1/p' "$work/server.out" | head -1)"
-# The access log would measure the terminal: the figures are the server's.
+source "$(dirname "$0")/../scripts/scratch-server.sh"
+trap 'scratch_server_stop; rm -rf "$work"' EXIT
+scratch_server_start "$bin/morvane-server" "$work" "$token"
+server=$SCRATCH_SERVER_PID
+port=$SCRATCH_SERVER_PORT
 echo "server pid $server on port $port"
 
 echo "== 500 slow sockets, fresh requests timed for ${seconds}s"

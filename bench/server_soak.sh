@@ -9,11 +9,11 @@ rounds="${2:-20}"
 sets="${3:-5}"
 work="$(mktemp -d)"
 token="Soak!Token@0123456789abcdefghijklmnopqrs"
-"$bin/morvane-server" --port 0 --data-dir "$work/data" --token "$token" >"$work/out" 2>"$work/log" &
-server=$!
-trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do grep -q listening "$work/out" 2>/dev/null && break; sleep 0.05; done
-port="$(sed -n 's/^listening on http:\/\/[^:]*:\([0-9]*\)$/\1/p' "$work/out" | head -1)"
+source "$(dirname "$0")/../scripts/scratch-server.sh"
+trap 'scratch_server_stop; rm -rf "$work"' EXIT
+scratch_server_start "$bin/morvane-server" "$work" "$token"
+server=$SCRATCH_SERVER_PID
+port=$SCRATCH_SERVER_PORT
 rss() { awk '/VmRSS/ {print $2}' "/proc/$server/status"; }
 echo "round  RSS (kB)  threads"
 echo "start  $(rss)  $(ls /proc/$server/task | wc -l)"

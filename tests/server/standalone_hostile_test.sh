@@ -8,14 +8,14 @@ server_bin="$1"
 probe_bin="$2"
 work="$(mktemp -d)"
 token="Hostile!Token@0123456789abcdefghijklmnop"
-"$server_bin" --port 0 --data-dir "$work/data" --token "$token" >"$work/out" 2>"$work/log" &
-server=$!
-trap 'kill $server 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 200); do grep -q listening "$work/out" 2>/dev/null && break; sleep 0.05; done
-port="$(sed -n 's/^listening on http:\/\/[^:]*:\([0-9]*\)$/\1/p' "$work/out" | head -1)"
-[[ -n "$port" ]] || { echo "the server did not start"; cat "$work/log"; exit 1; }
+source "$(dirname "$0")/../../scripts/scratch-server.sh"
+trap 'scratch_server_stop; rm -rf "$work"' EXIT
+scratch_server_start "$server_bin" "$work" "$token"
+server=$SCRATCH_SERVER_PID
+port=$SCRATCH_SERVER_PORT
 "$probe_bin" malformed --port "$port" --token "$token" --rounds 2
 kill -0 "$server" || { echo "the server died"; exit 1; }
 kill -TERM "$server"
 wait "$server"
+SCRATCH_SERVER_PID=
 echo "standalone server: malformed set answered, process lived and stopped cleanly"
