@@ -58,6 +58,7 @@ void DialogWindowController::Show() {
 
   variants.clear();
   chosen_ = false;
+  nothingOffered_ = false;
   numOfBtns = 0;
   numOfBlocked = 0;
   int notShown = 0;
@@ -86,6 +87,14 @@ void DialogWindowController::Show() {
   if (notShown > 0) {
     Log::Warning("Event " + std::to_string(event.id) + " offers more variants than the window has slots; " +
                  std::to_string(notShown) + " not shown");
+  }
+  if (numOfBtns == 0 && !buttons.empty() && buttons[0]) {
+    // Nothing this character may answer (damaged or contradictory conditions): rather than a window with
+    // nothing to press, its first button goes on to another event.
+    Log::Error("Event " + std::to_string(event.id) + " offers no variant this character may choose; it is passed over");
+    buttons[0]->SetUp("continue", "");
+    numOfBtns = 1;
+    nothingOffered_ = true;
   }
   WindowController::Show();
 }
@@ -118,6 +127,12 @@ Routine DialogWindowController::Spawn() {
 void DialogWindowController::ChooseVariant(int i) {
   // One choice per showing: a second press while the window closes would start the closing again.
   if (chosen_) return;
+  if (nothingOffered_) {
+    DataManager::selected() = StoryVariant{};  // no variant: the turn controller moves on
+    chosen_ = true;
+    if (auto* animator = GetComponent<Animator>()) animator->Play(AnimatorState::DISABLE);
+    return;
+  }
   if (i < 0 || i >= static_cast<int>(variants.size())) {
     Log::Warning("No variant behind button " + std::to_string(i));
     return;

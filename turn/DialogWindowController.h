@@ -55,4 +55,5 @@ class DialogWindowController : public WindowController {
   Routine Spawn();
 
   bool chosen_ = false;
+  bool nothingOffered_ = false;  // every variant was hidden: the first button only goes on
 };

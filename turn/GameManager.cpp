@@ -145,6 +145,14 @@ void GameManager::JumpToNextEvent() {
 
 void GameManager::OnVariantsHide() {
   const StoryVariant& selected = DataManager::selected();
+  if (selected.id == 0) {
+    // The event offered nothing to choose: the server is asked for another one, which it gives only
+    // once no event waits for an answer.
+    DataManager::state().currentEvent = -1;
+    DataManager::Cache().State(DataManager::state());
+    NewEvent();
+    return;
+  }
   if (selected.karmaCost > 0) {
     const Ref<WindowController>& luck = HasNoStat(selected.depStat) ? IncrLuck : IncrLuckWithStat;
     if (luck) {

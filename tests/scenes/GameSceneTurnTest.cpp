@@ -227,6 +227,31 @@ TEST_F(GameSceneTurnTest, AVariantOnAFigureShowsTheFigureAndTheChanceAsStars) {
   EXPECT_FLOAT_EQ(chance->Value(), 0.5f);
 }
 
+// Every variant hidden by its conditions: one button goes on, and the next move asks for another event
+// (no event left waiting for an answer, so the server draws a new one).
+TEST_F(GameSceneTurnTest, AnEventWithEveryVariantHiddenGoesOnToAnother) {
+  Open();
+  ASSERT_TRUE(PanelBack());
+  StoryVariant hidden = Variant(8, "v_fight");
+  hidden.conditions = std::vector<EventCondition>{EventCondition{"rank", {}, ">", "9999"}};
+  State waiting = DataManager::state();
+  waiting.currentEvent = 21;
+  ASSERT_NO_FATAL_FAILURE(StartTurn(EventWith({hidden}), waiting));
+  EXPECT_TRUE(log->Contains(LogLevel::Error, "offers no variant this character may choose"));
+  EXPECT_EQ(TextOf("Label", ControlName::VARIANTS[0]), "Continue");
+  State next = waiting;
+  next.currentEvent = 22;
+  ServeMove(next, EventWith({Variant(5, "v_talk")}, 22));
+  ASSERT_TRUE(Press(ControlName::VARIANTS[0]));
+  ASSERT_TRUE(WaitFor([] { return DataManager::currentEvent().id == 22; }));
+  ASSERT_TRUE(WaitForControl(ControlName::VARIANTS[0]));
+  EXPECT_EQ(SelectsSent(), 0) << "nothing was answered for the event passed over";
+  const auto sent = services.http().Sent();
+  const auto lastMove = std::find_if(sent.rbegin(), sent.rend(), [](const HttpRequest& r) { return r.url == kMove; });
+  ASSERT_NE(lastMove, sent.rend());
+  EXPECT_NE(lastMove->body.find("\"currentEvent\":-1"), std::string::npos) << "no event left waiting";
+}
+
 TEST_F(GameSceneTurnTest, AVariantDearerThanTheMoneyOpensThePurchasePanelAndChoosesNothing) {
   Open();
   ASSERT_TRUE(PanelBack());
