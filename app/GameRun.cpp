@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/http/FakeHttp.h"
 #include "platform/log/Log.h"
+#include "platform/outside/OutsideServices.h"
 #include "platform/services/DesktopServices.h"
 #include "platform/services/Services.h"
 #include "save/CloudSaveSender.h"
@@ -42,6 +43,7 @@ std::optional<std::string> GameRun::Prepare(const RunOptions& options, Engine& e
   if (auto error = server_.Open(options.server, Services::Paths().persistentDataPath(), seed, options.dev))
     return error;
   engine.AddPump(&Services::HttpPump());
+  engine.AddPump(&OutsideServices::Pump());
 
   if (options.autoplayTurns > 0) {
     errors_ = LogCapture::Attach();

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/ads/StandInRewardedVideoService.h"
 #include "platform/crash/FakeCrashReporter.h"
 #include "platform/crash/FileCrashReporter.h"
 #include "platform/gameservice/FakeGameService.h"
@@ -10,6 +11,12 @@
 #include "platform/page/FakeHostPage.h"
 #include "platform/remoteconfig/FakeRemoteConfig.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
+#include "platform/services/MemoryPrefs.h"
+#include "platform/services/Services.h"
+#include "platform/store/StandInPurchasingService.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/services/SqlitePrefs.h"
+#endif
 
 namespace {
 
@@ -26,6 +33,26 @@ T& Get(std::shared_ptr<T>& slot) {
   return *slot;
 }
 
+std::shared_ptr<IPrefs> StoreLedger() {
+#ifdef __EMSCRIPTEN__
+  return std::make_shared<MemoryPrefs>();
+#else
+  return std::make_shared<SqlitePrefs>(Services::Paths().persistentDataPath() + "/store.sqlite");
+#endif
+}
+
+// Pumps the stand-ins among the installed services; doubles of other kinds answer on their own.
+class StandInPump final : public IFramePump {
+ public:
+  void Pump() override {
+    const OutsideServices::Set set = OutsideServices::Current();
+    if (auto* ads = dynamic_cast<StandInRewardedVideoService*>(set.rewardedVideo.get())) ads->schedule().Pump();
+    if (auto* store = dynamic_cast<StandInPurchasingService*>(set.purchasingStore.get())) store->schedule().Pump();
+  }
+  bool HasPendingWork() const override { return false; }
+  void WaitForWork(std::chrono::milliseconds) override {}
+};
+
 }  // namespace
 
 ICrashReporter& OutsideServices::CrashReporter() {
@@ -36,6 +63,19 @@ IRemoteConfig& OutsideServices::RemoteConfig() {
 }
 IGameService& OutsideServices::GameService() { return Get<IGameService, HttpGameService>(Installed().gameService); }
 IHostPage& OutsideServices::HostPage() { return Get<IHostPage, NoHostPage>(Installed().hostPage); }
+IRewardedVideoService& OutsideServices::RewardedVideo() {
+  return Get<IRewardedVideoService, StandInRewardedVideoService>(Installed().rewardedVideo);
+}
+IPurchasingService& OutsideServices::PurchasingStore() {
+  const std::lock_guard lock(mutex);
+  auto& slot = Installed().purchasingStore;
+  if (!slot) slot = std::make_shared<StandInPurchasingService>(StoreLedger());
+  return *slot;
+}
+IFramePump& OutsideServices::Pump() {
+  static StandInPump pump;
+  return pump;
+}
 
 void OutsideServices::InstallCrashReporter(std::shared_ptr<ICrashReporter> reporter) {
   const std::lock_guard lock(mutex);
@@ -54,6 +94,15 @@ void OutsideServices::InstallHostPage(std::shared_ptr<IHostPage> page) {
   Installed().hostPage = std::move(page);
 }
 
+void OutsideServices::InstallRewardedVideo(std::shared_ptr<IRewardedVideoService> service) {
+  const std::lock_guard lock(mutex);
+  Installed().rewardedVideo = std::move(service);
+}
+void OutsideServices::InstallPurchasingStore(std::shared_ptr<IPurchasingService> store) {
+  const std::lock_guard lock(mutex);
+  Installed().purchasingStore = std::move(store);
+}
+
 OutsideServices::Set OutsideServices::Current() {
   const std::lock_guard lock(mutex);
   return Installed();
@@ -68,8 +117,10 @@ ScopedOutsideServices::ScopedOutsideServices()
       crashReporter_(std::make_shared<FakeCrashReporter>()),
       remoteConfig_(std::make_shared<FakeRemoteConfig>()),
       gameService_(std::make_shared<FakeGameService>()),
-      hostPage_(std::make_shared<FakeHostPage>()) {
-  OutsideServices::InstallAll({crashReporter_, remoteConfig_, gameService_, hostPage_});
+      hostPage_(std::make_shared<FakeHostPage>()),
+      ads_(std::make_shared<StandInRewardedVideoService>()),
+      store_(std::make_shared<StandInPurchasingService>(std::make_shared<MemoryPrefs>())) {
+  OutsideServices::InstallAll({crashReporter_, remoteConfig_, gameService_, hostPage_, ads_, store_});
 }
 
 ScopedOutsideServices::~ScopedOutsideServices() { OutsideServices::InstallAll(previous_); }

@@ -1,20 +1,26 @@
 // The outside services that the game reaches beside the basic ones of Services.h: the crash-report log,
-// the remote values, the game service and the web page hosting the game. Each starts as the implementation of this
+// the remote values, the game service, the web page hosting the game, the advertising service and the
+// purchasing store. Each starts as the implementation of this
 // machine (built on the installed basic services, so it writes through their files and HTTP client); tests install
 // doubles.
 #pragma once
 
 #include <memory>
 
+#include "platform/ads/IRewardedVideoService.h"
 #include "platform/crash/ICrashReporter.h"
+#include "platform/engine/FramePump.h"
 #include "platform/gameservice/IGameService.h"
 #include "platform/page/IHostPage.h"
 #include "platform/remoteconfig/IRemoteConfig.h"
+#include "platform/store/IPurchasingStore.h"
 
 class FakeCrashReporter;
 class FakeGameService;
 class FakeHostPage;
 class FakeRemoteConfig;
+class StandInPurchasingService;
+class StandInRewardedVideoService;
 
 class OutsideServices {
  public:
@@ -23,18 +29,28 @@ class OutsideServices {
   static IGameService& GameService();
   // Outside a page: NoHostPage.
   static IHostPage& HostPage();
+  // This machine's stand-ins (StandInRewardedVideoService, StandInPurchasingService, whose ledger is
+  // "store.sqlite" in the data folder).
+  static IRewardedVideoService& RewardedVideo();
+  static IPurchasingService& PurchasingStore();
+  // The frame loop's pump of the installed stand-ins' answers.
+  static IFramePump& Pump();
 
   // Each replaces one service; a null pointer puts a fresh one of this machine back.
   static void InstallCrashReporter(std::shared_ptr<ICrashReporter> reporter);
   static void InstallRemoteConfig(std::shared_ptr<IRemoteConfig> config);
   static void InstallGameService(std::shared_ptr<IGameService> service);
   static void InstallHostPage(std::shared_ptr<IHostPage> page);
+  static void InstallRewardedVideo(std::shared_ptr<IRewardedVideoService> service);
+  static void InstallPurchasingStore(std::shared_ptr<IPurchasingService> store);
 
   struct Set {
     std::shared_ptr<ICrashReporter> crashReporter;
     std::shared_ptr<IRemoteConfig> remoteConfig;
     std::shared_ptr<IGameService> gameService;
     std::shared_ptr<IHostPage> hostPage;
+    std::shared_ptr<IRewardedVideoService> rewardedVideo;
+    std::shared_ptr<IPurchasingService> purchasingStore;
   };
   static Set Current();
   static void InstallAll(Set set);
@@ -52,6 +68,9 @@ class ScopedOutsideServices {
   FakeRemoteConfig& remoteConfig() const { return *remoteConfig_; }
   FakeGameService& gameService() const { return *gameService_; }
   FakeHostPage& hostPage() const { return *hostPage_; }
+  // The stand-ins, the store's ledger in memory; the frame loop pumps them through OutsideServices::Pump.
+  StandInRewardedVideoService& ads() const { return *ads_; }
+  StandInPurchasingService& store() const { return *store_; }
 
  private:
   OutsideServices::Set previous_;
@@ -59,4 +78,6 @@ class ScopedOutsideServices {
   std::shared_ptr<FakeRemoteConfig> remoteConfig_;
   std::shared_ptr<FakeGameService> gameService_;
   std::shared_ptr<FakeHostPage> hostPage_;
+  std::shared_ptr<StandInRewardedVideoService> ads_;
+  std::shared_ptr<StandInPurchasingService> store_;
 };

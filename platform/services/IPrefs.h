@@ -2,6 +2,7 @@
 // integer or a string, and setting one kind replaces the other. Every write is durable when it returns.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,4 +20,8 @@ class IPrefs {
   virtual bool HasKey(std::string_view key) const = 0;
   virtual void DeleteKey(std::string_view key) = 0;
   virtual void DeleteAll() = 0;
+
+  // Runs `writes` on this thread; their writes land together: after a crash either all of them are there
+  // or none. A store that keeps every write on its own writes them one by one.
+  virtual void WriteTogether(const std::function<void()>& writes) { writes(); }
 };

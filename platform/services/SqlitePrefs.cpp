@@ -267,3 +267,29 @@ void SqlitePrefs::DeleteAll() {
   StatementUse use(store_->clear);
   RunWrite(store_->db, *use, "delete all preferences");
 }
+
+void SqlitePrefs::WriteTogether(const std::function<void()>& writes) {
+  {
+    std::lock_guard lock(mutex_);
+    if (++together_ == 1 && store_) {
+      if (auto failure = Exec(store_->db, "BEGIN IMMEDIATE")) {
+        Log::Error(fmt::format("Could not begin writing preferences together: {}", failure->message));
+      }
+    }
+  }
+  const auto finish = [this](bool commit) {
+    std::lock_guard lock(mutex_);
+    if (--together_ > 0 || !store_ || sqlite3_get_autocommit(store_->db)) return;
+    if (auto failure = Exec(store_->db, commit ? "COMMIT" : "ROLLBACK")) {
+      Log::Error(fmt::format("Could not write preferences together: {}", failure->message));
+      if (!sqlite3_get_autocommit(store_->db)) sqlite3_exec(store_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  };
+  try {
+    writes();
+  } catch (...) {
+    finish(false);
+    throw;
+  }
+  finish(true);
+}

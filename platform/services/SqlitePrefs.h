@@ -29,6 +29,8 @@ class SqlitePrefs : public IPrefs {
   bool HasKey(std::string_view key) const override;
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
+  // One transaction around them all (joined by writes of other threads meanwhile).
+  void WriteTogether(const std::function<void()>& writes) override;
 
   const std::string& Path() const { return path_; }
   // False when the file could not be used and the values are kept in memory for this run.
@@ -44,4 +46,5 @@ class SqlitePrefs : public IPrefs {
   std::string movedAsideTo_;
   mutable std::mutex mutex_;
   std::unique_ptr<Store> store_;
+  int together_ = 0;  // depth of WriteTogether
 };

@@ -6,6 +6,7 @@
 #include <climits>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,57 @@ TEST_F(SqlitePrefsFile, KilledWriterLeavesAWholeValue) {
   ASSERT_EQ(value.size(), 64u * 1024);
   EXPECT_EQ(value.find_first_not_of(value[0]), std::string::npos) << "a value is never half written";
   EXPECT_GE(prefs.GetInt("turn", -1), static_cast<int>(sizeof seen) - 1);
+}
+
+// A purchase's grant and the note that it was granted land together or not at all.
+TEST_F(SqlitePrefsFile, WritesTogetherLandTogetherThroughAKill) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    SqlitePrefs prefs(path);
+    for (int i = 0;; ++i) {
+      prefs.WriteTogether([&] {
+        prefs.SetString("backupSave", std::string(64 * 1024, static_cast<char>('a' + i % 26)));
+        prefs.SetInt("turn", i);
+      });
+      if (write(ready[1], "w", 1) != 1) _exit(1);
+    }
+  }
+  close(ready[1]);
+  char seen[8];
+  size_t got = 0;
+  while (got < sizeof seen) {
+    const ssize_t n = read(ready[0], seen + got, sizeof seen - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  ASSERT_EQ(got, sizeof seen);
+
+  SqlitePrefs prefs(path);
+  const int turn = prefs.GetInt("turn", -1);
+  ASSERT_GE(turn, static_cast<int>(sizeof seen) - 1);
+  EXPECT_EQ(prefs.GetString("backupSave")[0], static_cast<char>('a' + turn % 26)) << "one write without the other";
+}
+
+TEST_F(SqlitePrefsFile, WritesTogetherAreUndoneWhenTheyThrow) {
+  SqlitePrefs prefs(path);
+  prefs.SetInt("turn", 1);
+  EXPECT_THROW(prefs.WriteTogether([&] {
+    prefs.SetInt("turn", 2);
+    prefs.WriteTogether([&] { prefs.SetString("backupSave", "new"); });
+    throw std::runtime_error("grant failed");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(prefs.GetInt("turn"), 1);
+  EXPECT_FALSE(prefs.HasKey("backupSave"));
+  prefs.SetInt("after", 3);
+  EXPECT_EQ(SqlitePrefs(path).GetInt("after"), 3) << "the store writes on its own again";
 }
 
 TEST_F(SqlitePrefsFile, UnusableLocationKeepsValuesInMemory) {
