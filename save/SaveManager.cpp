@@ -38,6 +38,14 @@ std::string Localize(const std::string& key) {
   return key;
 }
 
+// A label of the conflict dialog: the pack's text with the save's date for "{0}", or the English one
+// while no pack translates it.
+std::string SaveLabel(const std::string& key, const char* english, const std::string& date) {
+  std::string text = Localize(key);
+  if (text == key || text.find("{0}") == std::string::npos) text = english;
+  return text.replace(text.find("{0}"), 3, date);
+}
+
 }  // namespace
 
 SaveManager::Links SaveManager::DefaultLinks() {
@@ -152,36 +160,37 @@ std::optional<SaveData> SaveManager::GetBackupSave() {
 
 void SaveManager::LoadAllData(std::function<void(int)> callback) {
   std::optional<SaveData> backup = GetBackupSave();
-  GetRemoteSave().ContinueWith(
-      [backup = std::move(backup), callback = std::move(callback)](const Task<std::optional<SaveData>>& read) {
-        const std::optional<SaveData>& remote = read.Result();
-        if (backup && remote && backup->id != remote->id) {
-          if (!DialogCalls::Available()) {
-            // Nobody can answer the question in a scene without the dialog; the server's save is kept.
-            Log::Error("Two different saves and no dialog to choose between them: the server save is loaded");
-            return Take(*remote, callback);
-          }
-          const std::string culture = Services::App().CultureName();
-          DialogButtonInfo local{"Local (from " + ShortDate(backup->timestamp, culture) + ")",
-                                 [backup = *backup, remoteId = remote->id, callback] {
-                                   SaveData kept = backup;
-                                   // The local game takes the server save's identity: no conflict next time.
-                                   kept.id = remoteId;
-                                   Take(std::move(kept), callback);
-                                 }};
-          DialogButtonInfo server{"Server (" + ShortDate(remote->timestamp, culture) + ")",
-                                  [remote = *remote, callback] { Take(remote, callback); }};
-          DialogCalls::ShowDialog(Localize("multiple_saves_header"), Localize("multiple_saves_body"), local, server);
-          return;
-        }
-        if (backup && remote) {
-          const bool backupNewer = remote->timestamp != 0 && remote->timestamp < backup->timestamp;
-          return Take(backupNewer ? *backup : *remote, callback);
-        }
-        if (remote) return Take(*remote, callback);
-        if (backup) return Take(*backup, callback);
-        CreateNew(callback);
-      });
+  GetRemoteSave().ContinueWith([backup = std::move(backup),
+                                callback = std::move(callback)](const Task<std::optional<SaveData>>& read) {
+    const std::optional<SaveData>& remote = read.Result();
+    if (backup && remote && backup->id != remote->id) {
+      if (!DialogCalls::Available()) {
+        // Nobody can answer the question in a scene without the dialog; the server's save is kept.
+        Log::Error("Two different saves and no dialog to choose between them: the server save is loaded");
+        return Take(*remote, callback);
+      }
+      const std::string culture = Services::App().CultureName();
+      DialogButtonInfo local{
+          SaveLabel("multiple_saves_local", "Local (from {0})", ShortDate(backup->timestamp, culture)),
+          [backup = *backup, remoteId = remote->id, callback] {
+            SaveData kept = backup;
+            // The local game takes the server save's identity: no conflict next time.
+            kept.id = remoteId;
+            Take(std::move(kept), callback);
+          }};
+      DialogButtonInfo server{SaveLabel("multiple_saves_server", "Server ({0})", ShortDate(remote->timestamp, culture)),
+                              [remote = *remote, callback] { Take(remote, callback); }};
+      DialogCalls::ShowDialog(Localize("multiple_saves_header"), Localize("multiple_saves_body"), local, server);
+      return;
+    }
+    if (backup && remote) {
+      const bool backupNewer = remote->timestamp != 0 && remote->timestamp < backup->timestamp;
+      return Take(backupNewer ? *backup : *remote, callback);
+    }
+    if (remote) return Take(*remote, callback);
+    if (backup) return Take(*backup, callback);
+    CreateNew(callback);
+  });
 }
 
 void SaveManager::Take(SaveData save, std::function<void(int)> callback) {

@@ -12,6 +12,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/Slider.h"
 #include "save/AutoSave.h"
+#include "save/CloudBehindMarker.h"
 #include "save/DatabaseHandler.h"
 #include "save/DialogManager.h"
 #include "scenes/ControlNames.h"
@@ -50,10 +51,12 @@ struct RunTimers {
 };
 constexpr RunTimers kRunTimers{};
 
-// The no-connection pop-up at the top of the canvas.
+// The no-connection pop-up at the top of the canvas, and the line along the very top that says the cloud
+// copy of the game is behind.
 struct ConnectionLayout {
   Place popUp = Place::Top(-80, 960, 200);
   LabelShape text{Place::At(0, 0, 900, 180), {38}};
+  LabelShape cloudBehind{Place::Top(-2, 1000, 36), {26, TextAnchor::MiddleCenter, Palette::textDim}};
 };
 constexpr ConnectionLayout kConnection{};
 
@@ -127,6 +130,10 @@ void BuildRunManagers() {
   popUpLocalized->key = "no_internet";
   popUpLocalized->text = popUpText;
   popUp->SetActive(false);
+  Text* behind = LocalizedLabel(requests, "CloudBehind", "cloud_save_behind", kConnection.cloudBehind);
+  behind->raycastTarget = false;
+  behind->gameObject()->SetActive(false);
+  requests->AddComponent<CloudBehindMarker>()->marker = behind->gameObject();
   auto* check = requests->AddComponent<InternetConnectionCheck>();
   check->popUp = popUp;
   requests->AddComponent<Requests>()->internetCheck = check;

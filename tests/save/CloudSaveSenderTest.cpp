@@ -5,6 +5,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "save/AutoSave.h"
+#include "save/CloudBehindMarker.h"
 #include "save/CloudSaveSender.h"
 #include "save/Raw.h"
 #include "tests/save/SaveFixture.h"
@@ -80,6 +81,25 @@ TEST_F(CloudSaveSenderTest, AFailedWriteIsRetriedWithGrowingPausesUntilItLands) 
   const std::size_t writes = Writes().size();
   RunFor(70);
   EXPECT_EQ(Writes().size(), writes) << "a write that landed is not sent again";
+}
+
+TEST_F(CloudSaveSenderTest, TheMarkerShowsWhileTheCloudCopyIsBehind) {
+  GameObject::Create("AutoSave")->AddComponent<AutoSave>();
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->SetActive(false);
+  GameObject* marker = GameObject::Create("CloudBehind", canvas);
+  canvas->AddComponent<CloudBehindMarker>()->marker = marker;
+  canvas->SetActive(true);
+  EXPECT_FALSE(marker->activeSelf());
+
+  cloudDown = true;
+  SaveManager::data() = SampleSave(0, 0, "alive", 5);
+  SaveManager::Save(true);
+  Frames(2);
+  EXPECT_TRUE(marker->activeSelf());
+  cloudDown = false;
+  RunFor(3);
+  EXPECT_FALSE(marker->activeSelf()) << "gone once the retry landed";
 }
 
 TEST_F(CloudSaveSenderTest, ALaterSaveWaitsForTheOneOnItsWay) {

@@ -8,8 +8,8 @@
 #include "meta/AchievementsManager.h"
 #include "platform/services/Ticks.h"
 #include "save/AutoSave.h"
-#include "save/CloudSaveSender.h"
 #include "save/Base64.h"
+#include "save/CloudSaveSender.h"
 #include "save/Raw.h"
 #include "save/SaveText.h"
 #include "tests/save/DialogProbe.h"
@@ -73,6 +73,23 @@ TEST_F(SaveManagerLoad, OnlyOneSavePresentIsTaken) {
   EXPECT_EQ(scenes, std::vector<int>{2});
 }
 
+TEST_F(SaveManagerLoad, TheDialogsLabelsComeFromThePacks) {
+  DialogProbe::Build();
+  UseCloud();
+  services.app().culture = "ru-RU";
+  SaveManager::links().localize = [](const std::string& key) -> std::string {
+    if (key == "multiple_saves_local") return "На устройстве (от {0})";
+    if (key == "multiple_saves_server") return "На сервере ({0})";
+    return "<" + key + ">";
+  };
+  PutBackup(SampleSave(-300, DateTimeTicks::FromUnixSeconds(1798068600)));
+  PutRemote(SampleSave(400, DateTimeTicks::FromUnixSeconds(1735860600)));
+  Load();
+  ASSERT_TRUE(DialogProbe::Visible());
+  EXPECT_EQ(DialogProbe::Label(0), "На устройстве (от 23.12.2026)");
+  EXPECT_EQ(DialogProbe::Label(1), "На сервере (02.01.2025)");
+}
+
 TEST_F(SaveManagerLoad, DifferentGamesAskThePlayer) {
   for (int button : {0, 1}) {
     SCOPED_TRACE(button == 0 ? "button A: the local save" : "button B: the server save");
@@ -91,7 +108,7 @@ TEST_F(SaveManagerLoad, DifferentGamesAskThePlayer) {
     ASSERT_TRUE(DialogProbe::Visible());
     EXPECT_EQ(DialogProbe::Title(), "<multiple_saves_header>");
     EXPECT_EQ(DialogProbe::Body(), "<multiple_saves_body>");
-    EXPECT_EQ(DialogProbe::Label(0), "Local (from 23.12.2026)");
+    EXPECT_EQ(DialogProbe::Label(0), "Local (from 23.12.2026)") << "no pack translates the labels yet";
     EXPECT_EQ(DialogProbe::Label(1), "Server (02.01.2025)");
 
     DialogProbe::Press(button);
