@@ -21,7 +21,9 @@ game = os.path.join(data, "game")
 def whole(path):
     if not os.path.exists(path):
         return
-    db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
+    # Read and write, as the next start opens it: a killed writer's journal is rolled back or replayed
+    # first (a read-only reader may not do that).
+    db = sqlite3.connect(f"file:{path}?mode=rw", uri=True)
     verdict = db.execute("PRAGMA integrity_check").fetchone()[0]
     db.close()
     assert verdict == "ok", f"{path} is damaged: {verdict}"
