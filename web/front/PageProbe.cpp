@@ -1,6 +1,6 @@
 // What the page's tests and tools may read of the running game (the scene, the story's progress, the
-// controls a player could press with their centres in page pixels from the top left), and a request
-// through the bridge to the social network's page.
+// controls a player could press with their centres in page pixels from the top left, the focused field),
+// and a request through the bridge to the social network's page.
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
 
@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
 #include "story/state/DataManager.h"
@@ -32,6 +33,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* morvane_probe() {
                         {"y", static_cast<float>(Screen::height()) - centre.y}});
   }
   probe["controls"] = std::move(controls);
+  if (const InputField* field = EventSystem::focused()) {
+    probe["field"] = {{"name", field->gameObject()->name}, {"text", field->text()}};
+  } else {
+    probe["field"] = nullptr;
+  }
   const std::string text = probe.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   char* out = static_cast<char*>(std::malloc(text.size() + 1));
   std::memcpy(out, text.c_str(), text.size() + 1);

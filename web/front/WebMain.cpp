@@ -3,6 +3,7 @@
 // and keyboard input. The page starts the module once its storage, font and settings are ready.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/audio/AudioSource.h"
@@ -29,16 +30,25 @@ struct Page {
   Engine engine{std::make_unique<WallClock>()};
   PageText text;
   CanvasRenderer renderer{text};
+  bool textWanted = false;  // as the page was last told
 };
 
 Page* gPage = nullptr;
 
 EM_JS(void, JsStarted, (), { MorvanePage.started(); });
+EM_JS(void, JsTextWanted, (int wanted), { MorvanePage.textWanted(wanted != 0); });
 
 void Frame() {
   if (!gPage) return;
   gPage->engine.Step();
   gPage->renderer.Draw();
+  // A field focused by the game itself, or its edit ended (Enter, a screen closing): the page's text box
+  // follows, so the keyboard goes with the field.
+  const bool wanted = EventSystem::focused() != nullptr;
+  if (wanted != gPage->textWanted) {
+    gPage->textWanted = wanted;
+    JsTextWanted(wanted ? 1 : 0);
+  }
 }
 
 }  // namespace
@@ -63,8 +73,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void morvane_wheel(float x, float y, float dx, f
   EventSystem::Scroll(Screen::ScreenToCanvas({x, y}), {dx, dy});
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void morvane_text(const char* utf8) {
-  if (EventSystem::focused()) EventSystem::SendText(utf8);
+// Typed text for the focused field; returns the characters it took (its limit may take fewer), which
+// the page removes again when a composed word changes.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvane_text(const char* utf8) {
+  InputField* field = EventSystem::focused();
+  if (!field || !utf8) return 0;
+  const int before = field->caretPosition();
+  EventSystem::SendText(utf8);
+  return EventSystem::focused() == field ? std::max(0, field->caretPosition() - before) : 0;
 }
 
 // Keys by the page's names; with no field focused, Enter and Space show a typing text whole.

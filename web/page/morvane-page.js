@@ -164,7 +164,9 @@ var MorvanePage = (function () {
       Module._morvane_pointer(phase, id, at[0], at[1]);
       if (phase === 2) pointers.delete(event.pointerId);
       event.preventDefault();
-      element.focus();
+      // Focusing the text box inside the player's own gesture is what brings a phone's keyboard up.
+      if (phase === 2 && Module._morvane_wants_text()) textBox.show();
+      else if (document.activeElement !== box) element.focus();
     };
   }
   element.addEventListener('pointerdown', pointer(0));
@@ -178,23 +180,69 @@ var MorvanePage = (function () {
     Module._morvane_wheel(at[0], at[1], -event.deltaX * lines * 60, -event.deltaY * lines * 60);
     event.preventDefault();
   }, { passive: false });
+  function sendKey(key) { return Module.ccall('morvane_key', 'number', ['string'], [key]) === 1; }
+  // The characters the field took (its limit may take fewer).
+  function sendText(text) { return text ? Module.ccall('morvane_text', 'number', ['string'], [text]) : 0; }
   window.addEventListener('keydown', function (event) {
     if (!page.running || event.isComposing) return;
-    if (Module.ccall('morvane_key', 'number', ['string'], [event.key])) {
+    if (sendKey(event.key)) {
       event.preventDefault();
       return;
     }
+    // A phone's keyboard says "Unidentified" here and types through the text box's input events instead.
     const typed = event.key.length > 0 && Array.from(event.key).length === 1 && !event.ctrlKey && !event.metaKey;
     if (typed && Module._morvane_wants_text()) {
-      Module.ccall('morvane_text', null, ['string'], [event.key]);
+      sendText(event.key);
       event.preventDefault();
     }
   });
   window.addEventListener('paste', function (event) {
     if (!page.running || !Module._morvane_wants_text()) return;
-    Module.ccall('morvane_text', null, ['string'], [event.clipboardData.getData('text')]);
+    sendText(event.clipboardData.getData('text'));
     event.preventDefault();
   });
+
+  // ---- the text box: while a field of the game is focused, the page's hidden input holds the focus, so
+  // that phones show their keyboard; what it receives goes into the field, and it is emptied again.
+  // A word being composed (predictive keyboards, IMEs) is shown in the field as it grows and replaced
+  // by the committed word.
+  const box = document.getElementById('text-box');
+  let composed = 0;  // characters of the word being composed that the field holds
+  function replaceComposed(text) {
+    for (; composed > 0; --composed) sendKey('Backspace');
+    composed = sendText(text);
+  }
+  const textBox = {
+    show: function () { if (box && document.activeElement !== box) box.focus({ preventScroll: true }); },
+    hide: function () {
+      if (box && document.activeElement === box) {
+        box.blur();
+        element.focus();
+      }
+      composed = 0;
+      if (box) box.value = '';
+    },
+  };
+  if (box) {
+    box.addEventListener('compositionstart', function () { composed = 0; });
+    box.addEventListener('compositionupdate', function (event) {
+      if (page.running && Module._morvane_wants_text()) replaceComposed(event.data || '');
+    });
+    box.addEventListener('compositionend', function (event) {
+      if (page.running && Module._morvane_wants_text()) replaceComposed(event.data || '');
+      composed = 0;
+      box.value = '';
+    });
+    box.addEventListener('input', function (event) {
+      if (!page.running || event.isComposing) return;
+      if (Module._morvane_wants_text()) {
+        if (event.inputType === 'deleteContentBackward') sendKey('Backspace');
+        else if (event.inputType === 'deleteContentForward') sendKey('Delete');
+        else sendText(box.value);
+      }
+      box.value = '';
+    });
+  }
 
   // ---- storage: preferences in local storage; the folders copied to IndexedDB after changes
   const storage = {
@@ -346,6 +394,11 @@ var MorvanePage = (function () {
     },
     // Queues a request through the game's bridge, as the game's own requests go; the answer is logged.
     enqueue: function (script) { Module.ccall('morvane_ok_enqueue', null, ['string'], [script]); },
+    // The game's focus moved to a field (true) or away from every field.
+    textWanted: function (wanted) {
+      if (wanted) textBox.show();
+      else textBox.hide();
+    },
     started: function () {
       page.running = true;
       const status = document.getElementById('status');

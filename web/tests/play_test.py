@@ -1,5 +1,6 @@
 """The game in headless Chromium, played through real input: the page loads from morvane-server's web
-root, the menu comes, "Start serving" is pressed, three turns are played, the screenshot shows the game,
+root, the menu comes, "Start serving" is pressed, three turns are played (with a name typed into the
+letter's field through the page's text box, as a phone's keyboard types), the screenshot shows the game,
 and a reload goes on with the saved character.
 Usage: play_test.py MORVANE_SERVER WEB_ROOT [SCREENSHOT]   (exit 77: no chromium or no built page)"""
 
@@ -32,6 +33,35 @@ def errors(browser):
                             ".map(l => l.text)")
 
 
+def field_text(browser):
+    return browser.evaluate("(() => { const p = MorvanePage.probe(); return p && p.field ? p.field.text : null; })()")
+
+
+def type_a_name(browser, letter_open):
+    """Opens the letter, taps its name field and types a name the way a phone's keyboard does: a word
+    composed and then committed into the focused text box; Enter ends the edit and lets the box go."""
+    browser.click(letter_open["x"], letter_open["y"])
+    field = browser.wait_for("(() => { const p = MorvanePage.probe(); return p && p.field && p.field.name === "
+                             "'LetterName' ? p.controls.find(c => c.name === 'LetterName') : null; })()", 10,
+                             "the letter's name field")
+    browser.click(field["x"], field["y"])
+    assert browser.evaluate("document.activeElement.id") == "text-box", "the tapped field left the text box unfocused"
+    browser.call("Input.imeSetComposition", text="Маш", selectionStart=3, selectionEnd=3)
+    browser.wait_for("MorvanePage.probe().field.text === 'Маш'", 5, "the composed word in the field")
+    browser.call("Input.insertText", text="Машенька")
+    browser.wait_for("MorvanePage.probe().field.text === 'Машенька'", 5, "the committed word in place of the composed one")
+    browser.call("Input.insertText", text=" Ивановна")
+    browser.wait_for("MorvanePage.probe().field.text === 'Машенька Ивановна'", 5, "text typed after the word")
+    browser.call("Input.dispatchKeyEvent", type="keyDown", key="Backspace", code="Backspace",
+                 windowsVirtualKeyCode=8)
+    browser.call("Input.dispatchKeyEvent", type="keyDown", key="Enter", code="Enter", windowsVirtualKeyCode=13)
+    browser.wait_for("(() => { const p = MorvanePage.probe(); return p && !p.field"
+                     " && document.activeElement.id !== 'text-box'; })()", 5, "the edit to end and the box to let go")
+    name = browser.evaluate("MorvanePage.probe().controls.find(c => c.name === 'LetterName').label")
+    assert name == "Машенька Ивановн", f"the field reads {name!r}"
+    print(f"typed {name!r} into the letter")
+
+
 def main():
     server_binary, web_root = sys.argv[1], sys.argv[2]
     shot_path = sys.argv[3] if len(sys.argv) > 3 else os.path.join(web_root, "..", "play-test.png")
@@ -50,7 +80,7 @@ def main():
         print(f"menu after {menu_seconds:.2f} s")
         browser.click(start["x"], start["y"])
 
-        turns, last_step, deadline = 0, None, time.time() + 120
+        turns, last_step, deadline, typed = 0, None, time.time() + 120, False
         while turns < 3:
             if time.time() > deadline:
                 raise AssertionError(f"only {turns} turns in time; last probe {browser.evaluate(PROBE)}")
@@ -60,10 +90,16 @@ def main():
                     if last_step is not None and probe["answeredStep"] != last_step:
                         turns += 1
                     last_step = probe["answeredStep"]
+                letter = next((c for c in probe["controls"] if c["name"] == "LetterOpen"), None)
+                if letter and not typed:
+                    type_a_name(browser, letter)
+                    typed = True
+                    continue
                 control = pick(probe["controls"])
                 if control:
                     browser.click(control["x"], control["y"])
             time.sleep(0.35)
+        assert typed, "the letter never offered itself"
         print(f"played {turns} turns")
 
         png = browser.screenshot(shot_path)
