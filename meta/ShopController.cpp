@@ -14,6 +14,7 @@
 #include "save/SaveManager.h"
 #include "startup/ItemsManager.h"
 #include "startup/LocalizationManager.h"
+#include "story/rules/Limits.h"
 #include "story/state/DataManager.h"
 
 namespace {
@@ -82,6 +83,7 @@ void ShopController::SingleItem(int i) {
   }
   if (Back) Back->gameObject()->SetSiblingIndex(1);
   if (noMoney) noMoney->SetActive(false);
+  if (noRoom) noRoom->SetActive(false);
   if (singleItem) singleItem->gameObject()->SetActive(true);
 }
 
@@ -95,6 +97,11 @@ void ShopController::Buy() {
   const std::int32_t id = selected->id;
   if (DataManager::Money() < price) {
     if (noMoney) noMoney->SetActive(true);
+    return;
+  }
+  // Past the most a character may hold, the next story request would be refused and the game lost.
+  if (const List<Item>& held = DataManager::state().inventory; held && held->size() >= Rules::MOST_ITEMS_BOUGHT_INTO) {
+    if (noRoom) noRoom->SetActive(true);
     return;
   }
   DataManager::Money(DataManager::Money() - price);
@@ -122,6 +129,7 @@ void ShopController::RemapReferences(const ObjectRemap& remap) {
   remap.Map(Back);
   remap.Map(singleItem);
   remap.Map(noMoney);
+  remap.Map(noRoom);
   remap.Map(singleAnim);
   remap.Map(soundController);
 }

@@ -28,6 +28,7 @@ class ShopController : public Component {
   Ref<RectTransform> Back;  // backdrop of the single-item view
   Ref<OneItem> singleItem;
   Ref<GameObject> noMoney;
+  Ref<GameObject> noRoom;  // the belongings are full: the server would refuse the character
   Ref<Animator> singleAnim;
   Ref<SoundController> soundController;
   std::string buyClip;

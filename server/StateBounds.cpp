@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/Content.h"
+#include "story/rules/Limits.h"
 
 namespace {
 
@@ -21,8 +22,14 @@ struct ListBound {
   std::size_t most;
 };
 constexpr ListBound kListBounds[] = {
-    {"inventory", 500},   {"shop", 50},        {"quests", 200}, {"lastQuests", 1000},
-    {"lastEvents", 1000}, {"nextEvents", 100}, {"tags", 50},    {"variables", 500},
+    {"inventory", Rules::MOST_ITEMS_HELD},
+    {"shop", 50},
+    {"quests", 200},
+    {"lastQuests", 1000},
+    {"lastEvents", 1000},
+    {"nextEvents", 100},
+    {"tags", 50},
+    {"variables", 500},
 };
 constexpr std::size_t kDefaultListBound = 100;
 

@@ -18,6 +18,7 @@
 
 void AutoplayBot::Awake() {
   random_.seed(seed);
+  errands_ = Errands(seed + 1);
   wallStart_ = std::chrono::steady_clock::now();
   GameObject::DontDestroyOnLoad(gameObject());
 }
@@ -58,7 +59,9 @@ void AutoplayBot::Observe() {
   if (status != lastStatus_) {
     if ((status == "dead" || status == "free") && !lastStatus_.empty()) {
       const State& s = DataManager::state();
-      games_.push_back({s.crime ? s.crime->category.value_or("") : "", status, s.termCounter, s.step});
+      games_.push_back(
+          {s.crime ? s.crime->category.value_or("") : "", status, s.termCounter, s.step, errands_.counts()});
+      errands_.NewGame();
     }
     lastStatus_ = status;
     lastProgress_ = Time::time();
@@ -73,6 +76,7 @@ void AutoplayBot::Press() {
     return;
   }
   if (ChooseCategory()) return;
+  if (errands_.Think()) return;
   ControlChoice::Picks choice = ControlChoice::Preferred(controls);
   if (choice.empty()) {
     // Nothing to answer yet: a text is being typed out, so ask to see it whole as a reader would;
@@ -137,8 +141,13 @@ std::string AutoplayBot::Summary(const std::vector<std::string>& errors) const {
   summary["turns"] = turns_;
   summary["games"] = nlohmann::ordered_json::array();
   for (const Game& game : games_) {
-    summary["games"].push_back(
-        {{"category", game.category}, {"status", game.status}, {"months", game.months}, {"steps", game.steps}});
+    summary["games"].push_back({{"category", game.category},
+                                {"status", game.status},
+                                {"months", game.months},
+                                {"steps", game.steps},
+                                {"purchases", game.errands.purchases},
+                                {"removals", game.errands.removals},
+                                {"letters", game.errands.letters}});
   }
   const State& s = DataManager::state();
   summary["final_state"] = {{"id", s.id.value_or("")},
@@ -149,7 +158,10 @@ std::string AutoplayBot::Summary(const std::vector<std::string>& errors) const {
                             {"termCounter", s.termCounter},
                             {"money", s.money},
                             {"karma", s.karma},
-                            {"rank", s.rank}};
+                            {"rank", s.rank},
+                            {"purchases", errands_.counts().purchases},
+                            {"removals", errands_.counts().removals},
+                            {"letters", errands_.counts().letters}};
   summary["errors"] = errors;
   summary["simulated_seconds"] = Time::time();
   summary["wall_seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();

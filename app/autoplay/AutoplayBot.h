@@ -1,7 +1,7 @@
 // The headless player: every little while it looks at the controls a player could use and presses
 // one as a player would (forward, an offered variant, pay or decline the luck boost, continue, the
-// prize, the end page's new life, start in the menu), until it has played its turns. It keeps the
-// figures of the run for the summary that `morvane --headless --autoplay N` prints.
+// prize, the end page's new life, start in the menu) and runs a player's errands between turns (Errands), until it has
+// played its turns. It keeps the figures of the run for the summary that `morvane --headless --autoplay N` prints.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay/Errands.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/EventSystem.h"
 
@@ -24,6 +25,7 @@ class AutoplayBot : public Component {
     std::string status;
     std::int32_t months = 0;
     std::int32_t steps = 0;
+    Errands::Counts errands;  // purchases, removals and letters of the game
   };
 
   int targetTurns = 0;
@@ -56,6 +58,7 @@ class AutoplayBot : public Component {
   void Tap(const EventSystem::Control& control);
 
   std::mt19937_64 random_;
+  Errands errands_{1};
   double nextThink_ = 0;
   double lastProgress_ = 0;
   std::int32_t lastStep_ = -1;

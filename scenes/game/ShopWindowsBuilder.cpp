@@ -277,6 +277,8 @@ GameObject* BuildShop(GameObject* root, SoundController* sound, ShopController**
   shop->singleItem = view.item;
   shop->noMoney = LocalLabel(view.item->gameObject(), "NoMoney", "not_enough_money", kSingleItem.noMoney)->gameObject();
   shop->noMoney->SetActive(false);
+  shop->noRoom = LocalLabel(view.item->gameObject(), "NoRoom", "inventory_full", kSingleItem.noMoney)->gameObject();
+  shop->noRoom->SetActive(false);
   shop->singleAnim = BuyStates(view);
   shop->soundController = sound;
   shop->buyClip = kPictures.buySound;

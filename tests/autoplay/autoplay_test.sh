@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays 60 turns from an empty data folder, then 3 more on the same folder, and checks both summaries:
-# no error logged, at least one finished game, and the second run starting from the saved game.
+# no error logged, at least one finished game with a letter written, a purchase, and the second run starting
+# from the saved game.
 set -euo pipefail
 morvane=$1
 data=$2
@@ -15,6 +16,9 @@ for name, run in (("first", first), ("second", second)):
 assert first["turns"] == 60 and second["turns"] == 3, (first["turns"], second["turns"])
 assert first["games"], "60 turns end at least one lite sentence"
 assert all(g["status"] in ("free", "dead") and g["steps"] > 0 for g in first["games"])
+# Between turns the bot writes home once a game and looks into the shop.
+assert all(g["letters"] >= 1 for g in first["games"] if g["steps"] > 1), first["games"]
+assert sum(g["purchases"] for g in first["games"]) + first["final_state"]["purchases"] > 0, first
 # The second run picks the saved character up where the first stopped.
 left, went_on = first["final_state"], second["final_state"]
 if left["status"] == "alive" and not second["games"]:

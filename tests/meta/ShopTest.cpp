@@ -7,6 +7,7 @@
 #include "meta/ShopController.h"
 #include "platform/anim/Animator.h"
 #include "presentation/OneItem.h"
+#include "story/rules/Limits.h"
 #include "tests/meta/MetaFixture.h"
 
 namespace {
@@ -225,6 +226,20 @@ TEST_F(ShopTest, RemovingTheOnlyItemHidesEverySlot) {
   EXPECT_TRUE(DataManager::Cache().State().inventory->empty());
   inventory->Remove();  // nothing left to remove
   EXPECT_TRUE(log->Contains(LogLevel::Warning, "no inventory item 0 to remove"));
+}
+
+TEST_F(ShopTest, FullBelongingsRefuseThePurchaseBeforeTheServerWouldRefuseTheCharacter) {
+  Build(Shopping(100, {MakeItem(1, "tea", 12)},
+                 std::vector<Item>(Rules::MOST_ITEMS_BOUGHT_INTO, MakeItem(2, "book", 0))));
+  auto* noRoom = GameObject::Create("NoRoom", shop->gameObject());
+  noRoom->SetActive(false);
+  shop->noRoom = noRoom;
+  shop->SingleItem(0);
+  shop->Buy();
+  EXPECT_TRUE(noRoom->activeSelf());
+  EXPECT_EQ(DataManager::Money(), 100);
+  EXPECT_EQ(DataManager::state().inventory->size(), Rules::MOST_ITEMS_BOUGHT_INTO);
+  EXPECT_EQ(DataManager::state().shop->size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,188 @@
+#include "app/autoplay/Errands.h"
+
+#include <array>
+
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/InputField.h"
+#include "scenes/ControlNames.h"
+#include "startup/ItemsManager.h"
+#include "story/state/DataManager.h"
+
+namespace {
+
+constexpr int kGiveUpThinks = 40;
+constexpr int kShopPercent = 25;
+constexpr int kInventoryPercent = 30;
+constexpr int kRemovePercent = 60;
+constexpr int kSharePercent = 50;
+constexpr int kEnoughBelongings = 30;  // a player stops buying long before the belongings are full
+constexpr std::array<const char*, 6> kAddressees = {"Masha", "Mama", "Sergei", "Olya", "Мама", "Серёга"};
+
+bool Reachable(const char* name) { return EventSystem::FindVisibleControl(name).has_value(); }
+
+bool TapIfReachable(const char* name) {
+  const auto control = EventSystem::FindVisibleControl(name);
+  if (control) EventSystem::Tap(control->rect.center());
+  return control.has_value();
+}
+
+int Held() {
+  const List<Item>& items = DataManager::state().inventory;
+  return items ? static_cast<int>(items->size()) : 0;
+}
+
+// Contraband among the belongings the window shows.
+bool HoldsIllegal() {
+  const List<Item>& held = DataManager::state().inventory;
+  if (!held) return false;
+  const size_t shown = std::min(held->size(), ControlName::INVENTORY_SLOTS.size());
+  for (size_t i = 0; i < shown; ++i) {
+    if (!ItemsManager::CheckIsLegal((*held)[i].category.value_or(""))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Errands::Roll(int percent) { return std::uniform_int_distribution<int>(0, 99)(random_) < percent; }
+
+void Errands::NewGame() {
+  counts_ = {};
+  letterWritten_ = false;
+  panelStep_ = -1;
+  Finish();
+}
+
+void Errands::Start() {
+  const State& state = DataManager::state();
+  // Once per stay on the panel, between two turns of a living character.
+  if (state.status.value_or("") != "alive" || state.step == panelStep_ || !Reachable(ControlName::FORWARD)) return;
+  panelStep_ = state.step;
+  stage_ = 0;
+  thinks_ = 0;
+  if (!letterWritten_ && state.step >= 1) {
+    kind_ = Kind::Letter;
+  } else if (DataManager::IsEndless()) {
+    // An endless life is long: the shop and the belongings are looked into in sentences only.
+  } else if (HoldsIllegal() && Roll(kInventoryPercent)) {
+    kind_ = Kind::Inventory;
+  } else if (Roll(kShopPercent)) {
+    kind_ = Kind::Shop;
+  }
+}
+
+bool Errands::Think() {
+  if (kind_ == Kind::None) Start();
+  if (kind_ == Kind::None) return false;
+  // An errand that cannot go on is dropped: the player's closing controls take it from there.
+  if (++thinks_ > kGiveUpThinks) {
+    Finish();
+    return false;
+  }
+  switch (kind_) {
+    case Kind::Shop:
+      return Shop();
+    case Kind::Inventory:
+      return Inventory();
+    case Kind::Letter:
+      return Letter();
+    case Kind::None:
+      break;
+  }
+  return false;
+}
+
+bool Errands::Shop() {
+  switch (stage_) {
+    case 0:
+      if (TapIfReachable(ControlName::SHOP_OPEN)) stage_ = 1;
+      return true;
+    case 1: {
+      if (!Reachable(ControlName::CLOSE_SHOP)) return true;
+      const List<Item>& shop = DataManager::state().shop;
+      const size_t offered =
+          shop && Held() < kEnoughBelongings ? std::min(shop->size(), ControlName::SHOP_SLOTS.size()) : 0;
+      for (size_t i = 0; i < offered; ++i) {
+        if ((*shop)[i].priceInStore <= DataManager::Money() && TapIfReachable(ControlName::SHOP_SLOTS[i])) {
+          stage_ = 2;
+          return true;
+        }
+      }
+      stage_ = 4;  // nothing it can afford
+      return true;
+    }
+    case 2:
+      before_ = DataManager::Money();
+      if (TapIfReachable(ControlName::BUY)) stage_ = 3;
+      return true;
+    case 3:
+      if (DataManager::Money() < before_) ++counts_.purchases;
+      // The view closes itself after a purchase; with too little money it waits for its close.
+      if (!TapIfReachable(ControlName::CLOSE_ITEM) && Reachable(ControlName::BUY)) return true;
+      stage_ = 4;
+      return true;
+    default:
+      if (TapIfReachable(ControlName::CLOSE_SHOP)) Finish();
+      return true;
+  }
+}
+
+bool Errands::Inventory() {
+  switch (stage_) {
+    case 0:
+      if (TapIfReachable(ControlName::INVENTORY_OPEN)) stage_ = 1;
+      return true;
+    case 1: {
+      if (!Reachable(ControlName::CLOSE_INVENTORY)) return true;
+      const List<Item>& held = DataManager::state().inventory;
+      const size_t shown = held ? std::min(held->size(), ControlName::INVENTORY_SLOTS.size()) : 0;
+      stage_ = 3;
+      for (size_t i = 0; i < shown; ++i) {
+        if (!ItemsManager::CheckIsLegal((*held)[i].category.value_or("")) && Roll(kRemovePercent) &&
+            TapIfReachable(ControlName::INVENTORY_SLOTS[i])) {
+          stage_ = 2;
+          break;
+        }
+      }
+      return true;
+    }
+    case 2:
+      before_ = Held();
+      if (TapIfReachable(ControlName::REMOVE_ITEM)) {
+        if (Held() < before_) ++counts_.removals;
+        stage_ = 3;
+      }
+      return true;
+    default:
+      if (TapIfReachable(ControlName::CLOSE_INVENTORY)) Finish();
+      return true;
+  }
+}
+
+bool Errands::Letter() {
+  switch (stage_) {
+    case 0:
+      if (TapIfReachable(ControlName::LETTER_OPEN)) stage_ = 1;
+      return true;
+    case 1:
+      // The name field takes the keyboard once the screen has settled.
+      if (InputField* field = EventSystem::focused()) {
+        field->InsertText(kAddressees[std::uniform_int_distribution<size_t>(0, kAddressees.size() - 1)(random_)]);
+        field->SendKey(InputField::Key::Enter);
+        stage_ = 2;
+      }
+      return true;
+    case 2:
+      if (!Reachable(ControlName::LETTER_SHARE)) return true;
+      ++counts_.letters;
+      letterWritten_ = true;
+      if (Roll(kSharePercent)) TapIfReachable(ControlName::LETTER_SHARE);
+      stage_ = 3;
+      return true;
+    default:
+      // The share quest's reward card comes up over the sheet the first time; then the screen closes.
+      if (TapIfReachable(ControlName::LETTER_REWARD) || TapIfReachable(ControlName::CLOSE_LETTER)) return true;
+      if (Reachable(ControlName::FORWARD)) Finish();
+      return true;
+  }
+}
