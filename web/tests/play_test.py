@@ -5,6 +5,7 @@ and a reload goes on with the saved character.
 Usage: play_test.py MORVANE_SERVER WEB_ROOT [SCREENSHOT]   (exit 77: no chromium or no built page)"""
 
 import os
+import random
 import sys
 import time
 
@@ -19,12 +20,15 @@ AVOIDED = ["Settings", "Reset", "Language", "Share", "Rate", "Quit", "Shop", "St
 PROBE = "MorvanePage.probe()"
 
 
-def pick(controls):
+def pick(controls, chooser):
+    """A control of the first group that has one, chosen at random within the group as the headless bot
+    does: always taking the first variant loops for ever when it costs more than the character has
+    (variant, purchase panel, close, the same variant again)."""
     usable = [c for c in controls if not any(part in c["name"] for part in AVOIDED)]
     for group in PREFERRED:
-        for control in usable:
-            if any(part in control["name"] for part in group):
-                return control
+        found = [c for c in usable if any(part in c["name"] for part in group)]
+        if found:
+            return chooser.choice(found)
     return None
 
 
@@ -81,6 +85,7 @@ def main():
         browser.click(start["x"], start["y"])
 
         turns, last_step, deadline, typed = 0, None, time.time() + 120, False
+        chooser = random.Random(1)
         while turns < 3:
             if time.time() > deadline:
                 raise AssertionError(f"only {turns} turns in time; last probe {browser.evaluate(PROBE)}")
@@ -95,7 +100,7 @@ def main():
                     type_a_name(browser, letter)
                     typed = True
                     continue
-                control = pick(probe["controls"])
+                control = pick(probe["controls"], chooser)
                 if control:
                     browser.click(control["x"], control["y"])
             time.sleep(0.35)
