@@ -13,6 +13,7 @@
 #include "platform/outside/OutsideServices.h"
 #include "platform/services/DesktopServices.h"
 #include "platform/services/Services.h"
+#include "platform/services/Ticks.h"
 #include "save/CloudSaveSender.h"
 
 namespace {
@@ -34,6 +35,16 @@ std::optional<std::string> GameRun::Prepare(const RunOptions& options, Engine& e
   if (!options.configFile.empty()) services.configFile = options.configFile;
   services.developmentEnvironment = options.dev;
   services.openUrls = !options.headless;
+  if (options.headless) {
+    // The device clock runs on the virtual clock, from the moment the run started: the prize cooldowns
+    // pass with the simulated hours.
+    const std::int64_t start = DateTimeTicks::LocalNow();
+    services.localNow = [start] {
+      const Engine* current = Engine::TryCurrent();
+      const double seconds = current ? current->realtimeSinceStartup() : 0.0;
+      return start + static_cast<std::int64_t>(seconds * DateTimeTicks::kTicksPerSecond);
+    };
+  }
   if (auto error = InstallDesktopServices(services)) return error;
 #if MORVANE_HAS_SDL
   Services::InstallPictures(std::make_shared<SdlOffscreenRenderer>());

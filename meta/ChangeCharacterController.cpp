@@ -7,7 +7,7 @@
 #include "story/client/Requests.h"
 
 void ChangeCharacterController::ShowAdAndSetMode() {
-  if (!AdsManager::isInitialized) return;
+  if (!AdsManager::isInitialized()) return;
   // The character asked for last is still on its way: no second one, and no advert for it.
   if (Requests::InFlight("ResetPlayer")) return;
   Ref<ChangeCharacterController> self(this);

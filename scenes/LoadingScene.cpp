@@ -4,6 +4,7 @@
 
 #include "analytics/EventsTrackingManager.h"
 #include "analytics/OKCore.h"
+#include "meta/AdsManager.h"
 #include "meta/GameServicePanel.h"
 #include "meta/SocialManager.h"
 #include "ostrel/Clock.h"
@@ -117,6 +118,12 @@ void BuildRunManagers() {
   // The world-time gap is asked for once a run.
   managers->AddComponent<Ostrel::Clock>();
   managers->AddComponent<EventsTrackingManager>();
+  // One video held ready for each place that pays for one, from the advertising units of the settings.
+  auto* ads = managers->AddComponent<AdsManager>();
+  const Settings& settings = Services::GetSettings();
+  ads->karmaAdID = settings.GetString("ads.karma_unit_id", "karma");
+  ads->moneyAdID = settings.GetString("ads.money_unit_id", "money");
+  ads->swapAdID = settings.GetString("ads.swap_unit_id", "swap");
   managers->AddComponent<AutoSave>();
   // In a web page the social network's page reaches the game through an object of its own name.
   if (Services::App().Platform() == RuntimePlatform::WebGL) GameObject::Create("OKCore")->AddComponent<OKCore>();

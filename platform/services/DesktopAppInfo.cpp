@@ -196,3 +196,5 @@ std::optional<DesktopAppInfo::ShareRequest> DesktopAppInfo::LastShare() const {
   std::lock_guard lock(mutex_);
   return lastShare_;
 }
+
+std::int64_t DesktopAppInfo::LocalNow() const { return options_.localNow ? options_.localNow() : IAppInfo::LocalNow(); }

@@ -21,6 +21,9 @@ class DesktopAppInfo : public IAppInfo {
     std::string openCommand = "xdg-open";
     // Reads one environment variable; the default reads the process environment.
     Environment environment;
+    // The device clock in ticks; none: the system's local clock. A headless run's clock follows its
+    // virtual time.
+    std::function<std::int64_t()> localNow;
   };
 
   // A front-end that owns a real clipboard installs both functions.
@@ -53,6 +56,7 @@ class DesktopAppInfo : public IAppInfo {
   SystemLanguage GetSystemLanguage() const override { return locale_.language; }
   std::string CultureName() const override { return locale_.culture; }
   NetworkReachability InternetReachability() const override;
+  std::int64_t LocalNow() const override;
   bool OpenURL(std::string_view url) override;
   std::string GetClipboard() const override;
   void SetClipboard(std::string_view text) override;

@@ -25,6 +25,7 @@ std::optional<std::string> InstallDesktopServices(const DesktopServicesOptions& 
   DesktopAppInfo::Options app;
   app.developmentEnvironment = options.developmentEnvironment;
   if (!options.openUrls) app.openCommand.clear();
+  app.localNow = options.localNow;
 
   Services::InstallSettings(settings);
   Services::InstallPaths(paths);

@@ -3,6 +3,8 @@
 // settings file and the curl HTTP client.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,7 +12,8 @@ struct DesktopServicesOptions {
   std::optional<std::string> dataDir;     // overrides both writable folders
   std::optional<std::string> configFile;  // else settings.toml in the data folder, else built-in defaults
   bool developmentEnvironment = false;
-  bool openUrls = true;  // false for headless runs: addresses are only logged
+  bool openUrls = true;                    // false for headless runs: addresses are only logged
+  std::function<std::int64_t()> localNow;  // the device clock in ticks; none: the system's local clock
 };
 
 // Installs every real service. Returns the reason when the settings file named on the command line

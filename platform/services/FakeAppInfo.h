@@ -22,6 +22,8 @@ class FakeAppInfo : public IAppInfo {
   std::string culture = "en-US";
   NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
   std::string clipboard;
+  // The device clock: a fixed moment (2026-01-01 00:00) that tests move.
+  std::int64_t localNow = 639'028'224'000'000'000;
   // Addresses accepted by OpenURL (the same rule as on a device; refused ones are not kept).
   std::vector<std::string> openedUrls;
   std::vector<ShareRequest> shares;
@@ -33,6 +35,7 @@ class FakeAppInfo : public IAppInfo {
   SystemLanguage GetSystemLanguage() const override { return language; }
   std::string CultureName() const override { return culture; }
   NetworkReachability InternetReachability() const override { return reachability; }
+  std::int64_t LocalNow() const override { return localNow; }
   bool OpenURL(std::string_view url) override;
   std::string GetClipboard() const override { return clipboard; }
   void SetClipboard(std::string_view text) override { clipboard = std::string(text); }

@@ -1,5 +1,7 @@
 #include "platform/services/IAppInfo.h"
 
+#include "platform/services/Ticks.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -61,3 +63,5 @@ bool IAppInfo::IsOpenableUrl(std::string_view url) {
   }
   return true;
 }
+
+std::int64_t IAppInfo::LocalNow() const { return DateTimeTicks::LocalNow(); }

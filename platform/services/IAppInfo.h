@@ -3,6 +3,7 @@
 // NetworkReachability) so that the game's rules read the same.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,9 @@ class IAppInfo {
   // The device culture's name, for example "ru-RU"; empty for the invariant culture.
   virtual std::string CultureName() const = 0;
   virtual NetworkReachability InternetReachability() const = 0;
+  // The device's local date and time in ticks of 100 ns (DateTimeTicks); the device's own clock, which
+  // its owner may set back.
+  virtual std::int64_t LocalNow() const;
 
   // Hands an http or https address to the device's browser; false (and nothing opened) for any other.
   virtual bool OpenURL(std::string_view url) = 0;
