@@ -62,7 +62,7 @@ std::string StatusRule(size_t width) {
         DataManager::newState().step > DataManager::state().step ? DataManager::newState() : DataManager::state();
     const std::int32_t left = DataManager::IsEndless() ? state.termCounter : state.term - state.termCounter;
     status = fmt::format(" {}: {} · {}: {} ", LocalizationManager::Localize("rank"),
-                         VariableTranslator::Rank2String(state.rank), LocalizationManager::Localize("character_term"),
+                         VariableTranslator::Rank2String(state.rank), LocalizationManager::Localize(DataManager::IsEndless() ? "endless_term" : "character_term"),
                          VariableTranslator::Term2String(left));
   }
   size_t columns = 0;
