@@ -42,7 +42,9 @@ while screens < screens_wanted and variants_pressed < int(os.environ.get("ANSWER
             problems.setdefault("raw key: " + m + " in: " + line.strip()[:100], screens)
     if "Time served" in s or "Отсижено" in s:
         endless_seen = True
-        if "Time left" in s or "Срок:" in s: problems.setdefault("endless screen with a time left", screens)
+        for line in s.splitlines():
+            if line.strip().startswith(("Time left", "Срок:")) or "· Time left" in line or "· Срок:" in line:
+                problems.setdefault("endless screen with a time left: " + line.strip()[:100], screens)
     controls = re.findall(r"^\s*\[(\d+)\]\s*(.*)$", s, re.M)
     ok = [(n, l) for n, l in controls if not avoid.search(l) and "unavailable" not in l and "недоступ" not in l]
     if not ok:
