@@ -245,24 +245,7 @@ var MorvanePage = (function () {
   }
 
   // ---- storage: preferences in local storage; the folders copied to IndexedDB after changes
-  const storage = {
-    get: function (key) { return window.localStorage.getItem(key); },
-    set: function (key, value) {
-      try {
-        window.localStorage.setItem(key, value);
-        return null;
-      } catch (error) {
-        return String(error && error.message || error);
-      }
-    },
-    remove: function (key) { window.localStorage.removeItem(key); },
-    removeAll: function (prefix) {
-      for (let i = window.localStorage.length - 1; i >= 0; --i) {
-        const key = window.localStorage.key(i);
-        if (key && key.startsWith(prefix)) window.localStorage.removeItem(key);
-      }
-    },
-  };
+  const storage = MorvaneServices.storage(function () { return window.localStorage; });
   let syncTimer = 0;
   let syncing = false;
   let syncAgain = false;
@@ -295,48 +278,7 @@ var MorvanePage = (function () {
   window.addEventListener('pagehide', function () { if (page.running) syncNow(); });
 
   // ---- HTTP on fetch
-  const requests = new Map();  // id -> AbortController
-  function answer(id, status, body, headers, error) {
-    if (!requests.has(id)) return;  // cancelled
-    requests.delete(id);
-    const length = body ? body.length : 0;
-    const pointer = Module._malloc(Math.max(1, length));
-    if (length) Module.HEAPU8.set(body, pointer);
-    Module.ccall('morvane_http_done', null, ['number', 'number', 'number', 'number', 'string', 'string'],
-      [id, status, pointer, length, headers, error]);
-    Module._free(pointer);
-  }
-  const http = {
-    send: function (id, method, url, headerList, body, timeoutMs) {
-      const controller = new AbortController();
-      requests.set(id, controller);
-      let timedOut = false;
-      const timer = timeoutMs > 0 ? setTimeout(function () { timedOut = true; controller.abort(); }, timeoutMs) : 0;
-      const headers = new Headers();
-      for (const pair of headerList) {
-        try { headers.append(pair[0], pair[1]); } catch (error) { /* a header the browser sets itself */ }
-      }
-      const withBody = method !== 'GET' && method !== 'HEAD';
-      fetch(url, { method: method, headers: headers, body: withBody ? body : undefined, signal: controller.signal,
-        cache: 'no-store' })
-        .then(function (response) {
-          return response.arrayBuffer().then(function (bytes) {
-            const lines = [];
-            response.headers.forEach(function (value, name) { lines.push(name + ': ' + value); });
-            answer(id, response.status, new Uint8Array(bytes), lines.join('\n'), '');
-          });
-        })
-        .catch(function (error) {
-          answer(id, 0, null, '', timedOut ? 'time limit reached' : String(error && error.message || error));
-        })
-        .finally(function () { clearTimeout(timer); });
-    },
-    cancel: function (id) {
-      const controller = requests.get(id);
-      requests.delete(id);
-      if (controller) controller.abort();
-    },
-  };
+  const http = MorvaneServices.http(function () { return Module; });
 
   // ---- the social network's page: scripts from the game, answers to the scene object "okCore"
   function sendMessage(object, entryPoint, text) {
