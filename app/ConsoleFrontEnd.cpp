@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/FrontEnd.h"
+#include "app/Voice.h"
 #include "app/console/ConsoleRenderer.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/DesktopAppInfo.h"
@@ -76,7 +77,7 @@ std::string StatusRule(size_t width) {
 class ConsoleFrontEnd final : public IFrontEnd {
  public:
   ConsoleFrontEnd(const RunOptions& options, int input, std::ostream& output)
-      : options_(options), input_(input), out_(output) {}
+      : options_(options), input_(input), out_(output), voice_(options.voice) {}
 
   int Run(Engine& engine) override {
     renderer_.SetWidth(TerminalColumns(STDOUT_FILENO));
@@ -122,6 +123,7 @@ class ConsoleFrontEnd final : public IFrontEnd {
       // Quitting forced the save; a further frame could change the game after it.
       if (engine.quitRequested()) break;
       engine.Step();
+      voice_.Update(engine.realtimeSinceStartup());
       ShowWhenSettled(engine);
       if (inputClosed_ && pending.find('\n') == std::string::npos && !engine.quitRequested() &&
           (printed_ == last_ || engine.realtimeSinceStartup() - closedAt_ > kClosingSeconds)) {
@@ -206,6 +208,7 @@ class ConsoleFrontEnd final : public IFrontEnd {
   int input_;
   std::ostream& out_;
   ConsoleRenderer renderer_;
+  Voice voice_;
   std::string last_;
   std::string printed_;
   double changedAt_ = 0;

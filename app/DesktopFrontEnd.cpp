@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/FrontEnd.h"
+#include "app/Voice.h"
 #include "app/desktop/SdlAudioOutput.h"
 #include "app/desktop/SdlInput.h"
 #include "app/desktop/SdlRenderer.h"
@@ -53,7 +54,8 @@ class DesktopFrontEnd final : public IFrontEnd {
         text_(SdlTextCache::Open()),
         renderer_(std::make_unique<SdlRenderer>(renderer, text_.get())),
         input_(window),
-        audio_(std::make_unique<SdlAudioOutput>()) {
+        audio_(std::make_unique<SdlAudioOutput>()),
+        voice_(std::make_unique<Voice>(options.voice)) {
     if (text_) Text::SetMeasurer(text_.get());
     AudioSource::SetOutput(audio_.get());
     input_.onScreenshotKey = [this] { screenshotWanted_ = true; };
@@ -73,6 +75,7 @@ class DesktopFrontEnd final : public IFrontEnd {
   }
 
   ~DesktopFrontEnd() override {
+    voice_.reset();  // its speaker closes before SDL does
     if (auto* app = dynamic_cast<DesktopAppInfo*>(&Services::App())) app->SetShareHook(nullptr);
     if (AudioSource::Output() == audio_.get()) AudioSource::SetOutput(nullptr);
     if (text_ && &Text::measurer() == text_.get()) Text::SetMeasurer(nullptr);
@@ -109,6 +112,7 @@ class DesktopFrontEnd final : public IFrontEnd {
       input_.SyncTextInput();
       engine.Step();
       audio_->Update();
+      voice_->Update(now);
       if (minimised_) continue;
       ++frames;
       const bool shotDue = !options_.screenshotPath.empty() && frames == std::max(1, options_.screenshotFrames);
@@ -253,6 +257,7 @@ class DesktopFrontEnd final : public IFrontEnd {
   std::unique_ptr<SdlRenderer> renderer_;
   SdlInput input_;
   std::unique_ptr<SdlAudioOutput> audio_;
+  std::unique_ptr<Voice> voice_;
   bool minimised_ = false;
   bool exposed_ = true;  // the window's picture was lost (first frame, resize, uncovered)
   bool screenshotWanted_ = false;

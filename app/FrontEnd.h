@@ -24,6 +24,7 @@ struct RunOptions {
   // Desktop: the window's first size in points (0: half the canvas, 540 x 960).
   int windowWidth = 0;
   int windowHeight = 0;
+  bool voice = false;  // read the game aloud (also the settings window's switch)
 };
 
 class IFrontEnd {

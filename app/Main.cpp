@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   cli.add_option("--config", options.configFile, "Settings file (TOML)");
   cli.add_flag("--dev", options.dev, "Run as the development environment");
   cli.add_option("--frames", options.maxFrames, "Headless: stop after this many frames");
+  cli.add_flag("--voice", options.voice, "Read the game aloud (window and terminal)");
   // For checking the renderers; not part of the player's options.
   cli.add_flag("--ui-demo", options.uiDemo)->group("");
   cli.add_option("--screenshot", options.screenshotPath)->group("");

@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include "platform/services/StorePage.h"
+#include "platform/voice/ISpeech.h"
 #include "presentation/TextSpeed.h"
 #include "presentation/TypingSkip.h"
 #include "save/DialogButtonInfo.h"
@@ -14,6 +15,7 @@ void SettingsWindowController::Awake() {
   InitToggle(soundToggle.get(), "sound");
   InitToggle(musicToggle.get(), "music");
   InitToggle(skipTypingToggle.get(), TypingSkip::PREF_KEY);
+  InitToggle(voiceToggle.get(), ISpeech::PREF_KEY, 0);
   ShowTextSpeed();
 }
 
@@ -24,13 +26,14 @@ void SettingsWindowController::OnEnable() {
                              std::pair{skipTypingToggle.get(), TypingSkip::PREF_KEY}}) {
     if (toggle) toggle->SetIsOnWithoutNotify(Services::Prefs().GetInt(key, 1) == 1);
   }
+  if (voiceToggle) voiceToggle->SetIsOnWithoutNotify(Services::Prefs().GetInt(ISpeech::PREF_KEY, 0) == 1);
   ShowTextSpeed();
 }
 
-void SettingsWindowController::InitToggle(Toggle* t, const std::string& key) {
+void SettingsWindowController::InitToggle(Toggle* t, const std::string& key, int missing) {
   if (!t) return;
   t->onValueChanged.Add([key](bool on) { Services::Prefs().SetInt(key, on ? 1 : 0); });
-  t->SetIsOnWithoutNotify(Services::Prefs().GetInt(key, 1) == 1);
+  t->SetIsOnWithoutNotify(Services::Prefs().GetInt(key, missing) == 1);
 }
 
 void SettingsWindowController::ResetAll() {
@@ -69,5 +72,6 @@ void SettingsWindowController::RemapReferences(const ObjectRemap& remap) {
   remap.Map(soundToggle);
   remap.Map(musicToggle);
   remap.Map(skipTypingToggle);
+  remap.Map(voiceToggle);
   remap.Map(textSpeedName);
 }

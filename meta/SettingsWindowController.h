@@ -19,11 +19,12 @@ class SettingsWindowController : public Component {
   Ref<Toggle> soundToggle;
   Ref<Toggle> musicToggle;
   Ref<Toggle> skipTypingToggle;         // may be unset
+  Ref<Toggle> voiceToggle;              // reads the game aloud; off until switched on; may be unset
   Ref<LocalizationText> textSpeedName;  // the chosen text speed's name; may be unset
 
   // Stores the switch's value in the preference `key` (1 on, 0 off) whenever it changes, and sets it
   // from the preference (missing means on) without raising the change.
-  void InitToggle(Toggle* t, const std::string& key);
+  void InitToggle(Toggle* t, const std::string& key, int missing = 1);
   // Bound to the reset button: asks the player first. In a debug build or the development environment
   // it then clears everything; otherwise it ends the current character.
   void ResetAll();

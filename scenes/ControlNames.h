@@ -29,6 +29,7 @@ inline constexpr const char* SOUND_SWITCH = "SoundSwitch";
 inline constexpr const char* MUSIC_SWITCH = "MusicSwitch";
 inline constexpr const char* SKIP_TYPING_SWITCH = "SkipTypingSwitch";
 inline constexpr const char* TEXT_SPEED = "TextSpeed";
+inline constexpr const char* VOICE_SWITCH = "VoiceSwitch";
 inline constexpr const char* RATE_APP = "RateApp";
 inline constexpr const char* RESET_PROGRESS = "ResetProgress";
 // The menu's one-time pages: the rating page's stars, first star first, and the pages' close controls.

@@ -29,7 +29,8 @@ struct SettingsLayout {
   float musicY = -290;
   float skipTypingY = -410;
   float textSpeedY = -530;
-  float languageY = -650;
+  float voiceY = -650;
+  float languageY = -770;
   LabelShape rowLabel{Place::Left(0, 0, 440, 100), {40, TextAnchor::MiddleLeft}};
   Place switchBox = Place::Right(0, 0, 100, 80);
   float checkMargin = 14;
@@ -39,9 +40,9 @@ struct SettingsLayout {
   LabelShape languageName{Place::At(0, 0, 420, 100), {44}};
   ButtonShape languagePrev{Place::Left(0, 0, 120, 100), {Palette::panelLight, Palette::text, 52}};
   ButtonShape languageNext{Place::Right(0, 0, 120, 100), {Palette::panelLight, Palette::text, 52}};
-  ButtonShape rate{Place::Top(-800, 640, 110), {Palette::panelLight, Palette::text, 40}};
-  ButtonShape reset{Place::Top(-940, 640, 110), {Palette::bad, Palette::text, 40}};
-  LabelShape debugLine{Place::Top(-1080, 820, 60), {30, TextAnchor::MiddleCenter, Palette::textDim}};
+  ButtonShape rate{Place::Top(-910, 640, 110), {Palette::panelLight, Palette::text, 40}};
+  ButtonShape reset{Place::Top(-1050, 640, 110), {Palette::bad, Palette::text, 40}};
+  LabelShape debugLine{Place::Top(-1190, 820, 60), {30, TextAnchor::MiddleCenter, Palette::textDim}};
   ButtonShape close{Place::Bottom(50, 420, 120)};
   ButtonShape open{Place::BottomRight(-40, 40, 300, 110), {Palette::panelLight, Palette::text, 36}};
 };
@@ -112,6 +113,7 @@ SettingsWindowController* BuildSettingsWindow(GameObject* canvas, SoundControlle
   settings->musicToggle->onValueChanged.Add([sound](bool on) { sound->FadeMusic(on); });
   settings->skipTypingToggle = Switch(box, ControlName::SKIP_TYPING_SWITCH, "skip_typing", layout.skipTypingY);
   TextSpeedRow(box, settings);
+  settings->voiceToggle = Switch(box, ControlName::VOICE_SWITCH, "voice", layout.voiceY);
   LanguageRow(box);
 
   auto rate = LocalButton(box, ControlName::RATE_APP, "rate_app", layout.rate);

@@ -1,0 +1,2 @@
+// Found first on the include path of every game folder: the game speaks only through platform/voice.
+#error "espeak-ng/speak_lib.h is not for game code: use ISpeech (platform/voice)"
