@@ -29,6 +29,7 @@
 #include "turn/IncrLuckWithStats.h"
 #include "turn/InfoController.h"
 #include "turn/ResultWindowController.h"
+#include "turn/StatusStrip.h"
 
 using namespace kit;
 using namespace gamescene;
@@ -37,7 +38,7 @@ namespace {
 
 // The location's picture behind every window, dimmed a little so the texts stay readable over it.
 struct BackgroundLayout {
-  Color tint{0.8f, 0.8f, 0.8f, 1};
+  Color tint{0.55f, 0.55f, 0.58f, 1};
   float fade = 0.6f;  // seconds from one location's picture to the next
 };
 constexpr BackgroundLayout kBackground{};
@@ -60,6 +61,12 @@ struct CountersLayout {
                      true,           "karma",
                      Palette::cold,  "read_karma"};
   Place icon = Place::Left(14, 0, 60, 60);
+  // Rank and term between the counters, each a line with a thin bar under it.
+  Place band = Place::Top(-4, 620, 122);
+  LabelShape rank{Place::Top(-8, 600, 40), {28, TextAnchor::MiddleCenter}};
+  Place rankBar = Place::Top(-50, 560, 10);
+  LabelShape term{Place::Top(-64, 600, 40), {28, TextAnchor::MiddleCenter}};
+  Place termBar = Place::Top(-106, 560, 10);
   LabelShape value{Place::Right(-16, 0, CounterController::NARROW_TEXT, 80), {34, TextAnchor::MiddleRight}};
 };
 constexpr CountersLayout kCounters{};
@@ -106,9 +113,19 @@ void BuildCounter(GameObject* strip, const CounterShape& shape) {
 }
 
 void BuildCounters(GameObject* root) {
-  GameObject* strip = Node(root, "Counters", kCounters.strip);
-  BuildCounter(strip, kCounters.money);
-  BuildCounter(strip, kCounters.karma);
+  const CountersLayout& layout = kCounters;
+  GameObject* strip = Node(root, "Counters", layout.strip);
+  BuildCounter(strip, layout.money);
+  BuildCounter(strip, layout.karma);
+  // On a band of its own: the location's picture may be anything under it.
+  Image* band = Panel(strip, "Standing", layout.band, Palette::panel);
+  NoRaycast(band);
+  GameObject* standing = band->gameObject();
+  auto* status = standing->AddComponent<StatusStrip>();
+  status->rankText = Label(standing, "StripRank", "", layout.rank);
+  status->rankSlider = ValueBar(standing, "StripRankBar", layout.rankBar, Palette::accent);
+  status->termText = Label(standing, "StripTerm", "", layout.term);
+  status->termSlider = ValueBar(standing, "StripTermBar", layout.termBar, Palette::cold);
 }
 
 GameObject* BuildDescription(GameObject* root, GameManager* game) {

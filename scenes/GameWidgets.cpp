@@ -296,7 +296,9 @@ Animator* FadeStates(GameObject* object, FadeLengths lengths, WhenGone whenGone)
   animator->AddState(AnimatorState::GONE, 0, true);
   animator->AddTransition(AnimatorState::ENABLE, AnimatorState::SHOWN).WithExitTime(1);
   animator->AddTransition(AnimatorState::DISABLE, AnimatorState::GONE).WithExitTime(1);
-  object->AddComponent<StateFade>()->whenGone = whenGone;
+  auto* fade = object->AddComponent<StateFade>();
+  fade->whenGone = whenGone;
+  fade->least = lengths.least;
   return animator;
 }
 
@@ -307,13 +309,13 @@ void StateFade::LateUpdate() {
   const float t = std::clamp(animator->normalizedTime(), 0.0f, 1.0f);
   const bool gone = animator->IsInState(AnimatorState::GONE);
   if (animator->IsInState(AnimatorState::ENABLE)) {
-    group->alpha = t;
+    group->alpha = least + (1 - least) * t;
     group->blocksRaycasts = true;
   } else if (animator->IsInState(AnimatorState::SHOWN)) {
     group->alpha = 1;
     group->blocksRaycasts = true;
   } else if (animator->IsInState(AnimatorState::DISABLE)) {
-    group->alpha = 1 - t;
+    group->alpha = t >= 1 ? 0 : least + (1 - least) * (1 - t);
     group->blocksRaycasts = false;
   } else if (gone) {
     group->alpha = 0;

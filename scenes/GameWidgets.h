@@ -79,6 +79,8 @@ std::shared_ptr<Sprite> IconSprite(const std::string& name, Color fallback);
 struct FadeLengths {
   float in = 0.3f;
   float out = 0.3f;
+  // The alpha a piece comes in from and goes out at: from it on, its texts read against their face.
+  float least = 0;
 };
 // What a piece does once it has gone out.
 enum class WhenGone { Stay, SwitchOff, DisactivateRow };
@@ -91,6 +93,7 @@ class StateFade : public Component {
   COMPONENT_CLONE(StateFade)
 
   WhenGone whenGone = WhenGone::Stay;
+  float least = 0;  // see FadeLengths
 
  protected:
   void OnEnable() override { LateUpdate(); }

@@ -20,15 +20,15 @@ namespace kit {
 // The prison at night: concrete greys, sodium-lamp amber, a cold blue for the guards' side.
 struct Palette {
   static constexpr Color backdrop{0.075f, 0.08f, 0.09f, 1};
-  static constexpr Color panel{0.15f, 0.155f, 0.17f, 0.96f};
+  static constexpr Color panel{0.15f, 0.155f, 0.17f, 1};
   static constexpr Color panelLight{0.23f, 0.235f, 0.25f, 1};
   static constexpr Color accent{0.93f, 0.66f, 0.24f, 1};
   static constexpr Color accentDark{0.55f, 0.37f, 0.12f, 1};
   static constexpr Color text{0.93f, 0.92f, 0.88f, 1};
-  static constexpr Color textDim{0.63f, 0.63f, 0.62f, 1};
+  static constexpr Color textDim{0.70f, 0.70f, 0.69f, 1};
   static constexpr Color good{0.45f, 0.78f, 0.42f, 1};
   static constexpr Color bad{0.86f, 0.33f, 0.29f, 1};
-  static constexpr Color cold{0.38f, 0.55f, 0.78f, 1};
+  static constexpr Color cold{0.52f, 0.68f, 0.92f, 1};
   static constexpr Color shade{0, 0, 0, 0.62f};
 };
 

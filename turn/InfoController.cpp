@@ -19,31 +19,39 @@ void InfoController::Awake() {
 
 void InfoController::OnDestroy() { languageChange_.Reset(); }
 
+float InfoController::RankFill(const State& state) {
+  return std::clamp(static_cast<float>(state.rank) / FULL_RANK, 0.0f, 1.0f);
+}
+
+std::string InfoController::RankLine(const State& state) {
+  return LocalizationManager::Localize("rank") + ": " + VariableTranslator::Rank2String(state.rank);
+}
+
+std::string InfoController::TermLine(const State& state) {
+  // The endless mode counts up the time served, the others count down the time left.
+  const bool endless = DataManager::IsEndless();
+  const std::int32_t months = endless ? state.termCounter : state.term - state.termCounter;
+  return LocalizationManager::Localize(endless ? "endless_term" : "character_term") + ": " +
+         VariableTranslator::Term2String(months);
+}
+
+float InfoController::TermFill(const State& state) {
+  if (DataManager::IsEndless()) return VariableTranslator::TermToEndless(state.termCounter);
+  // A state without a sentence (none loaded yet) leaves the bar empty instead of dividing by zero.
+  if (state.term == 0) return 0;
+  return static_cast<float>(state.term - state.termCounter) / static_cast<float>(state.term);
+}
+
 void InfoController::RefreshRank() {
-  const std::int32_t rank = DataManager::state().rank;
-  if (rankSlider) rankSlider->SetValue(std::clamp(static_cast<float>(rank) / FULL_RANK, 0.0f, 1.0f));
-  if (rankText) rankText->text = LocalizationManager::Localize("rank") + ": " + VariableTranslator::Rank2String(rank);
+  const State& state = DataManager::state();
+  if (rankSlider) rankSlider->SetValue(RankFill(state));
+  if (rankText) rankText->text = RankLine(state);
 }
 
 void InfoController::RefreshTerm() {
   const State& state = DataManager::state();
-  const bool endless = DataManager::IsEndless();
-  const std::int32_t months = endless ? state.termCounter : state.term - state.termCounter;
-  if (termText) {
-    // The endless mode counts up the time served, the others count down the time left.
-    termText->text = LocalizationManager::Localize(endless ? "endless_term" : "character_term") + ": " +
-                     VariableTranslator::Term2String(months);
-  }
-  if (termSlider) {
-    float fill = 0;
-    if (endless) {
-      fill = VariableTranslator::TermToEndless(state.termCounter);
-    } else if (state.term != 0) {
-      // A state without a sentence (none loaded yet) leaves the bar empty instead of dividing by zero.
-      fill = static_cast<float>(state.term - state.termCounter) / static_cast<float>(state.term);
-    }
-    termSlider->SetValue(fill);
-  }
+  if (termText) termText->text = TermLine(state);
+  if (termSlider) termSlider->SetValue(TermFill(state));
 }
 
 void InfoController::RemapReferences(const ObjectRemap& remap) {

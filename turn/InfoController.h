@@ -3,10 +3,13 @@
 // opening tells the turn controller that the forward button may come back.
 #pragma once
 
+#include <string>
+
 #include "platform/engine/Notification.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "story/records/State.h"
 #include "turn/WindowController.h"
 
 class InfoController : public WindowController {
@@ -21,6 +24,11 @@ class InfoController : public WindowController {
   Ref<Slider> termSlider;
 
   void RefreshRank();
+  // What the panel and the strip over a turn show of a state.
+  static std::string RankLine(const State& state);
+  static float RankFill(const State& state);
+  static std::string TermLine(const State& state);
+  static float TermFill(const State& state);
   void RefreshTerm();
   void Show() override;
   // Bound to the panel's opening: lets the animation bring the panel in again.

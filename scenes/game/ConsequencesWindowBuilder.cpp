@@ -1,7 +1,9 @@
 #include "scenes/game/ConsequencesWindowBuilder.h"
 
+#include "ostrel/ChildContentFitter.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorStates.h"
+#include "platform/ui/ContentSizeFitter.h"
 #include "scenes/ControlNames.h"
 #include "scenes/game/GameParts.h"
 #include "startup/LocalizationText.h"
@@ -18,7 +20,10 @@ namespace {
 struct ConsequencesWindowLayout {
   Place panel = Place::Top(Frame::belowHud, Frame::width, 1300);
   LabelShape title{Place::Top(-30, 900, 80), {48, TextAnchor::MiddleCenter, Palette::accent}};
-  LabelShape text{Place::Top(-130, 900, 1130), {Frame::storyFont, TextAnchor::UpperLeft, Color::clear()}};
+  LabelShape text{Place::Top(-130, 900, 100), {Frame::storyFont, TextAnchor::UpperLeft, Color::clear()}};
+  float textTop = 130;  // the card's edge around its text
+  float textBottom = 60;
+  float leastHeight = 420;
   float symbolsPerSecond = 60;
   ButtonShape next = Frame::Foot(150);
 };
@@ -34,6 +39,13 @@ ConsequensesWindowController* BuildConsequencesWindow(GameObject* root) {
   NoRaycast(textPanel);
   LocalLabel(textPanel->gameObject(), "Title", "consequences_title", layout.title);
   Text* text = Label(textPanel->gameObject(), "Text", "", layout.text);
+  text->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+  auto* fit = textPanel->gameObject()->AddComponent<Ostrel::ChildContentFitter>();
+  fit->target = text->rectTransform();
+  fit->Vertical = Ostrel::FitMode::WithOffsets;
+  fit->top = layout.textTop;
+  fit->bottom = layout.textBottom;
+  fit->minHeight = layout.leastHeight;
   conse->text = text;
   conse->lText = text->gameObject()->AddComponent<LocalizationText>();
   conse->SymbolsPerSecond = layout.symbolsPerSecond;

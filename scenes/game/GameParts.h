@@ -34,8 +34,9 @@ struct Frame {
 // Lengths of the come-in and go-out states, seconds.
 struct Fades {
   static constexpr kit::FadeLengths window{0.35f, 0.3f};
-  static constexpr kit::FadeLengths button{0.2f, 0.15f};
-  static constexpr kit::FadeLengths row{0.3f, 0.25f};
+  // A button's label reads on its face from three quarters of its alpha on.
+  static constexpr kit::FadeLengths button{0.2f, 0.15f, 0.8f};
+  static constexpr kit::FadeLengths row{0.3f, 0.25f, 0.8f};
   // Shorter than the results window's 0.5 s between two sub-windows, so one is gone before the next.
   static constexpr kit::FadeLengths subWindow{0.3f, 0.3f};
 };

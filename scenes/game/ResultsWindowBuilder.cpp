@@ -3,8 +3,10 @@
 #include <array>
 #include <cstddef>
 
+#include "ostrel/ChildContentFitter.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorStates.h"
+#include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/LayoutGroup.h"
 #include "presentation/CalendarParts.h"
@@ -30,6 +32,8 @@ struct ResultsPageLayout {
   LabelShape title{Place::Top(-30, 900, 80), Looks::title};
   Place rows = Place::Top(-130, 920, height - 160);
   float rowGap = 8;
+  float bottom = 40;  // the page's edge under its last row
+  float leastHeight = 420;
 };
 constexpr ResultsPageLayout kResultsPage{};
 
@@ -199,6 +203,14 @@ void BuildResultsPage(ResultWindowController* results, GameObject* window) {
   stack->childForceExpandWidth = true;
   stack->childForceExpandHeight = false;
   results->mainResults = rows;
+  // The page as tall as its rows, from a readable least.
+  rows->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+  auto* fit = page->gameObject()->AddComponent<Ostrel::ChildContentFitter>();
+  fit->target = RectTransform::Ensure(rows);
+  fit->Vertical = Ostrel::FitMode::WithOffsets;
+  fit->top = -layout.rows.position.y;
+  fit->bottom = layout.bottom;
+  fit->minHeight = layout.leastHeight;
   for (const RowShape& shape : kRows) BuildResultRow(results, rows, shape);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "ostrel/ChildContentFitter.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorStates.h"
 #include "platform/ui/ContentSizeFitter.h"
@@ -27,6 +28,7 @@ namespace {
 struct VariantWindowLayout {
   Place text = Place::Top(Frame::belowHud, Frame::width, 760);
   float textMargin = 40;
+  float leastTextHeight = 300;  // the card's height for a line or two
   float symbolsPerSecond = 60;
   float btnEnable = 0.15f;  // seconds between two entries coming in
   Place entries = Place::Bottom(60, Frame::width, 0);
@@ -95,8 +97,9 @@ void AddVariantButton(DialogWindowController* dialog, GameObject* list, int slot
 }
 
 void AddLockedEntry(DialogWindowController* dialog, GameObject* list, const char* name) {
+  // Told in full (the lock says it cannot be chosen), so it reads while it comes in too.
   auto [object, label] = Entry(list, name, Palette::panelLight);
-  label->color = Palette::textDim;
+  label->color = Palette::text;
   label->gameObject()->AddComponent<LocalizationText>();
   EntryIcon(object, "Lock", Palette::accentDark);
   FadeStates(object, Fades::button);
@@ -116,8 +119,17 @@ DialogWindowController* BuildVariantWindow(GameObject* root, const PurchaseParts
 
   Image* textPanel = Panel(window, "TextPanel", layout.text);
   NoRaycast(textPanel);
-  Text* text = FillLabel(textPanel->gameObject(), "Text", "", Frame::storyFont, TextAnchor::UpperLeft,
-                         layout.textMargin, Color::clear());
+  // The card as tall as the event's text, never less than a readable least.
+  Text* text =
+      Label(textPanel->gameObject(), "Text", "",
+            {Place::Top(-layout.textMargin, layout.text.size.x - 2 * layout.textMargin, layout.leastTextHeight),
+             {Frame::storyFont, TextAnchor::UpperLeft, Color::clear()}});
+  text->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+  auto* fit = textPanel->gameObject()->AddComponent<Ostrel::ChildContentFitter>();
+  fit->target = text->rectTransform();
+  fit->Vertical = Ostrel::FitMode::WithOffsets;
+  fit->top = fit->bottom = layout.textMargin;
+  fit->minHeight = layout.leastTextHeight;
   dialog->text = text;
   dialog->lText = text->gameObject()->AddComponent<LocalizationText>();
   dialog->SymbolsPerSecond = layout.symbolsPerSecond;

@@ -41,7 +41,7 @@ struct SettingsLayout {
   ButtonShape languagePrev{Place::Left(0, 0, 120, 100), {Palette::panelLight, Palette::text, 52}};
   ButtonShape languageNext{Place::Right(0, 0, 120, 100), {Palette::panelLight, Palette::text, 52}};
   ButtonShape rate{Place::Top(-910, 640, 110), {Palette::panelLight, Palette::text, 40}};
-  ButtonShape reset{Place::Top(-1050, 640, 110), {Palette::bad, Palette::text, 40}};
+  ButtonShape reset{Place::Top(-1050, 640, 110), {Palette::bad, Palette::backdrop, 40}};
   LabelShape debugLine{Place::Top(-1190, 820, 60), {30, TextAnchor::MiddleCenter, Palette::textDim}};
   ButtonShape close{Place::Bottom(50, 420, 120)};
   ButtonShape open{Place::BottomRight(-40, 40, 300, 110), {Palette::panelLight, Palette::text, 36}};

@@ -6,6 +6,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 #include "tests/scenes/GameSceneFixture.h"
+#include "tests/support/Contrast.h"
 
 namespace {
 
@@ -17,8 +18,10 @@ class GameSceneLayoutTest : public GameSceneFixture {
     const auto control = EventSystem::FindVisibleControl(name, true);
     return control ? control->rect : Rect{};
   }
-  // Every reachable control on the canvas, big enough, overlapping no other.
+  // Every reachable control on the canvas, big enough, overlapping no other; every text readable.
   static void ExpectTidy(const std::string& stage) {
+    const auto low = contrast::LowContrastTexts();
+    EXPECT_TRUE(low.empty()) << stage << ": texts below 4.5:1 against their backdrop:" << contrast::Describe(low);
     const Rect canvas{0, 0, Screen::kCanvasWidth, Screen::kCanvasHeight};
     const auto controls = EventSystem::VisibleControls();
     EXPECT_FALSE(controls.empty()) << stage;
@@ -93,6 +96,11 @@ TEST_F(GameSceneLayoutTest, EveryStageOfATurnLaysItsControlsOutTidily) {
   ExpectTidy("character file");
   ASSERT_TRUE(Press(ControlName::CLOSE_FILE));
   ASSERT_TRUE(PanelBack());
+  ASSERT_TRUE(Press(ControlName::HISTORY_OPEN));
+  ASSERT_TRUE(WaitForControl(ControlName::CLOSE_HISTORY));
+  ExpectTidy("history");
+  ASSERT_TRUE(Press(ControlName::CLOSE_HISTORY));
+  ASSERT_TRUE(PanelBack());
 
   StoryVariant priced = Variant(5, "v_long");
   priced.karmaCost = 3;
@@ -102,7 +110,15 @@ TEST_F(GameSceneLayoutTest, EveryStageOfATurnLaysItsControlsOutTidily) {
   ServeMove(DataManager::state(),
             EventWith({priced, Variant(6, "v_fight"), Variant(7, "v_bribe"), Variant(8, "v_talk"), locked}));
   ASSERT_TRUE(Press(ControlName::FORWARD));
-  ASSERT_TRUE(WaitFor([] { return Shown("Locked1"); }));
+  // The buttons' labels read at every frame of their coming in, not only once they stand.
+  int frames = 0;
+  ASSERT_TRUE(WaitFor([&frames] {
+    ++frames;
+    for (const contrast::Finding& low : contrast::LowContrastTexts()) {
+      EXPECT_NE(low.object, "Label") << "frame " << frames << ": \"" << low.text << "\" at " << low.ratio << ":1";
+    }
+    return Shown("Locked1");
+  }));
   RunFor(1);
   ExpectTidy("five entries");
   const Rect longer = RectOf(ControlName::VARIANTS[0]);

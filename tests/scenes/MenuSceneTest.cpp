@@ -12,6 +12,7 @@
 #include "scenes/ControlNames.h"
 #include "scenes/MenuScene.h"
 #include "story/state/DataManager.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -103,6 +104,26 @@ TEST_F(MenuSceneTest, BackFromAnEndlessGameItsTabShowsTheRecord) {
     }
     engine.DestroyImmediate(GameObject::Find("MenuCanvas"));
     Frames(1);
+  }
+}
+
+TEST_F(MenuSceneTest, EveryTextOfTheMenuAndItsWindowsReadsAgainstItsBackdrop) {
+  Open(true);
+  const auto expectReadable = [](const std::string& where) {
+    const auto low = contrast::LowContrastTexts();
+    EXPECT_TRUE(low.empty()) << where << ": texts below 4.5:1 against their backdrop:" << contrast::Describe(low);
+  };
+  expectReadable("the tabs");
+  for (int tab = 1; tab <= 3; ++tab) {
+    ASSERT_TRUE(PressRight());
+    expectReadable("tab " + std::to_string(tab + 1));
+  }
+  for (const char* open : {ControlName::TAB_INFO, ControlName::SETTINGS}) {
+    const auto control = EventSystem::FindVisibleControl(open);
+    ASSERT_TRUE(control) << open;
+    EventSystem::Tap(control->rect.center());
+    RunFor(1.0);
+    expectReadable(std::string("after ") + open);
   }
 }
 
