@@ -102,6 +102,29 @@ bool DiskFiles::WriteSecretText(const std::string& path, std::string_view text) 
   return WriteAtomically(path, text.data(), text.size(), 0600);
 }
 
+bool DiskFiles::OverwriteText(const std::string& path, std::string_view text) {
+  std::string error;
+  if (fs::path(path).filename().empty()) {
+    error = "not a file name";
+  } else if (EnsureParent(fs::path(path), error)) {
+    // Reusing the file's inode spares the file system a new one and a rename on every write.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      error = std::strerror(errno);
+    } else {
+      bool ok = WriteFully(fd, text.data(), text.size());
+      if (!ok) error = std::strerror(errno);
+      if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+      }
+      if (ok) return true;
+    }
+  }
+  Log::Error(fmt::format("Could not write {}: {}", path, error));
+  return false;
+}
+
 bool DiskFiles::Durable(const std::string& path) const {
   if (scratchFolder_.empty() || path.size() <= scratchFolder_.size()) return true;
   return path.compare(0, scratchFolder_.size(), scratchFolder_) != 0 || path[scratchFolder_.size()] != '/';

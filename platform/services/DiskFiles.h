@@ -19,6 +19,7 @@ class DiskFiles : public IFiles {
   bool WriteAllText(const std::string& path, std::string_view text) override;
   bool WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes) override;
   bool WriteSecretText(const std::string& path, std::string_view text) override;
+  bool OverwriteText(const std::string& path, std::string_view text) override;
   bool Exists(const std::string& path) const override;
   bool Delete(const std::string& path) override;
   bool CreateDirectory(const std::string& path) override;

@@ -27,6 +27,10 @@ class IFiles {
   // The same for a credential (a device id that signs the player in, a key): the file, and the
   // temporary one it is written through, can be read and written by their owner only.
   virtual bool WriteSecretText(const std::string& path, std::string_view text) = 0;
+  // Replaces the file's content in place, without the temporary file and rename of `WriteAllText`: a
+  // crash or a failed write may leave it torn. Only for a file the program rewrites before it reads it
+  // in a new run and whose last content it keeps in memory meanwhile (the state cache).
+  virtual bool OverwriteText(const std::string& path, std::string_view text) { return WriteAllText(path, text); }
 
   // True for an existing regular file (not a folder).
   virtual bool Exists(const std::string& path) const = 0;

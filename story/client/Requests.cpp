@@ -115,7 +115,7 @@ HttpHeaders Requests::AuthorizationOnly() {
   return PlayerKey::With({{"Authorization", Services::GetSettings().GetString("server.api_token")}});
 }
 
-std::string Requests::CachedStateBody() { return WriteJson(DataManager::Cache().State()); }
+std::string Requests::CachedStateBody() { return DataManager::Cache().Text(); }
 
 Requests* Requests::Instance(const std::string& operation) {
   Requests* client = Ins();

@@ -4,28 +4,56 @@
 #include "platform/services/Services.h"
 #include "story/records/Json.h"
 
-CachedState::CachedState(const ::State& state)
-    : path_(Services::Paths().temporaryCachePath() + "/stateCache.json") {
+CachedState::CachedState(const ::State& state) : path_(Services::Paths().temporaryCachePath() + "/stateCache.json") {
   State(state);
 }
 
-::State CachedState::State() const {
+bool CachedState::ReadFile(std::string& text, ::State& fromFile) const {
   if (!lastWriteFailed_) {
-    if (auto text = Services::Files().ReadAllText(path_)) {
-      auto read = ReadJson<::State>(*text);
-      if (read) return std::move(read).Value();
-      Log::Error("State cache " + path_ + " is damaged (" + read.Error() + "); using the last state written");
+    if (auto read = Services::Files().ReadAllText(path_)) {
+      if (*read == lastWritten_) {
+        text = std::move(*read);
+        return true;
+      }
+      fileDiffers_ = true;
+      auto parsed = ReadJson<::State>(*read);
+      if (parsed) {
+        fromFile = std::move(parsed).Value();
+        return false;
+      }
+      Log::Error("State cache " + path_ + " is damaged (" + parsed.Error() + "); using the last state written");
     } else {
+      fileDiffers_ = true;
       Log::Error("State cache " + path_ + " cannot be read; using the last state written");
     }
   }
-  auto kept = ReadJson<::State>(lastWritten_);
-  return kept ? std::move(kept).Value() : ::State{};
+  fromFile = lastState_;
+  return false;
+}
+
+::State CachedState::State() const {
+  std::string text;
+  ::State fromFile;
+  if (ReadFile(text, fromFile)) return lastState_;
+  return fromFile;
+}
+
+std::string CachedState::Text() const {
+  std::string text;
+  ::State fromFile;
+  if (ReadFile(text, fromFile)) return text;
+  return WriteJson(fromFile);
 }
 
 void CachedState::State(const ::State& state) {
-  lastWritten_ = WriteJson(state);
-  lastWriteFailed_ = !Services::Files().WriteAllText(path_, lastWritten_);
+  std::string text = WriteJson(state);
+  if (!lastWriteFailed_ && !fileDiffers_ && text == lastWritten_) return;
+  lastWritten_ = std::move(text);
+  // What a read of the file would give, exactly: the state as its text reads back.
+  auto kept = ReadJson<::State>(lastWritten_);
+  lastState_ = kept ? std::move(kept).Value() : state;
+  fileDiffers_ = false;
+  lastWriteFailed_ = !Services::Files().OverwriteText(path_, lastWritten_);
   if (lastWriteFailed_) Log::Error("State cache " + path_ + " could not be written; keeping it in memory");
 }
 

@@ -1,6 +1,7 @@
 // The copy of the current state kept in the temporary-cache file "/stateCache.json". It is the body of
 // every story request, so each local change the server must learn about is written into it, and each
-// server answer overwrites it.
+// server answer overwrites it. The file is rewritten in place: it is made anew from the saved game
+// before its first read in a run, and the last text written is kept in memory should it be torn.
 #pragma once
 
 #include <functional>
@@ -19,14 +20,25 @@ class CachedState {
   // last write have failed, the last state written through this object is served (and the fault
   // logged), so a story request never carries a stale or empty state.
   ::State State() const;
-  // Replaces the file's whole content (atomically).
+  // Replaces the file's whole content; a state equal to the one the file holds is not written again.
   void State(const ::State& state);
+  // The state as the JSON text a story request sends: the file's text when it is the last one written
+  // (no parse needed), else what `State()` serves, written out.
+  std::string Text() const;
 
   // Reads the state, lets `action` change it, writes the result back.
   void Do(const std::function<::State(::State)>& action);
 
  private:
+  // Reads the file: true when it holds the text last written (left in `text`); otherwise `fromFile`
+  // gets what it holds, or the last state written when it is unreadable or damaged.
+  bool ReadFile(std::string& text, ::State& fromFile) const;
+
   std::string path_;
   std::string lastWritten_;
+  ::State lastState_;
   bool lastWriteFailed_ = false;
+  // Set when a read found the file other than it was written, so the next write goes through even
+  // with the same text.
+  mutable bool fileDiffers_ = false;
 };

@@ -74,6 +74,16 @@ TYPED_TEST(FilesContract, WholeFilesRoundTripAndReplace) {
   EXPECT_EQ(files.ReadAllBytes(picture), std::vector<std::uint8_t>{});
 }
 
+TYPED_TEST(FilesContract, OverwriteReplacesTheWholeFileAndMakesItsFolders) {
+  IFiles& files = this->files;
+  const std::string cache = this->At("cache/stateCache.json");
+  ASSERT_TRUE(files.OverwriteText(cache, "{\"money\":1000,\"inventory\":[]}"));
+  ASSERT_TRUE(files.OverwriteText(cache, "{}"));
+  EXPECT_EQ(files.ReadAllText(cache), "{}") << "nothing of the longer text is left";
+  ASSERT_TRUE(files.OverwriteText(cache, ""));
+  EXPECT_EQ(files.ReadAllText(cache), "");
+}
+
 TYPED_TEST(FilesContract, TextDropsTheByteOrderMarkBytesKeepIt) {
   IFiles& files = this->files;
   const std::string pack = this->At("ru.json");
@@ -233,6 +243,25 @@ TEST_F(DiskFilesTest, ScratchFilesAreReplacedAtomicallyWithoutBeingSynced) {
   }
   EXPECT_EQ(scratch.ReadAllText(cache), "state 2");
   EXPECT_EQ(log->Count(LogLevel::Error), 1u);
+}
+
+TEST_F(DiskFilesTest, OverwriteKeepsTheFileItselfAndFailsLoudly) {
+  const std::string cache = dir / "stateCache.json";
+  ASSERT_TRUE(files.OverwriteText(cache, "state 1"));
+  struct stat before {};
+  ASSERT_EQ(::stat(cache.c_str(), &before), 0);
+  ASSERT_TRUE(files.OverwriteText(cache, "state 2"));
+  struct stat after {};
+  ASSERT_EQ(::stat(cache.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino) << "no new file is made per write";
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"stateCache.json"}));
+  ScopedLogCapture log;
+  {
+    FileSizeLimit full(64 * 1024);
+    EXPECT_FALSE(files.OverwriteText(cache, std::string(1024 * 1024, 'n')));
+  }
+  EXPECT_TRUE(log->Contains(LogLevel::Error, "Could not write " + cache));
+  EXPECT_FALSE(files.OverwriteText(dir.path(), "x")) << "a folder is not overwritten";
 }
 
 namespace {

@@ -66,6 +66,13 @@ TEST_F(DataManagerTest, TheCacheIsCreatedFromTheStateOnFirstUseAndReadFreshEachT
     return s;
   });
   EXPECT_EQ(cache.State().money, 6);
+  EXPECT_EQ(cache.Text(), *services.files().ReadAllText(cache.path()));
+  // A state changed from outside the cache is what the next read and request carry.
+  State outside = cache.State();
+  outside.money = 7;
+  services.files().WriteAllText(cache.path(), WriteJson(outside));
+  EXPECT_EQ(cache.State().money, 7);
+  EXPECT_EQ(ReadJson<State>(cache.Text())->money, 7);
   EXPECT_EQ(&DataManager::Cache(), &cache);
 }
 
@@ -74,7 +81,11 @@ TEST_F(DataManagerTest, ADamagedOrUnwritableCacheServesTheLastStateWritten) {
   CachedState& cache = DataManager::Cache();
   services.files().WriteAllText(cache.path(), "{\"money\": tru");
   EXPECT_EQ(cache.State().money, 40);
+  EXPECT_EQ(ReadJson<State>(cache.Text())->money, 40) << "a request sends the last state written";
   EXPECT_TRUE(log->Contains(LogLevel::Error, "damaged"));
+  // The same state written again mends the file, though it is what was written last.
+  cache.State(DataManager::state());
+  EXPECT_EQ(services.files().ReadAllText(cache.path()), WriteJson(DataManager::state()));
 
   services.files().SetDiskFull(true);
   State next = DataManager::state();
