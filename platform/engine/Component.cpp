@@ -1,7 +1,17 @@
 #include "platform/engine/Component.h"
 
+#include <mutex>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+
+std::uint32_t component_kinds::NumberOf(const std::type_info& type) {
+  static std::mutex mutex;
+  static std::unordered_map<const std::type_info*, std::uint32_t> numbers;
+  std::lock_guard lock(mutex);
+  // Keyed by the type's record itself: a record met twice for one type only costs a second number.
+  return numbers.try_emplace(&type, static_cast<std::uint32_t>(numbers.size() + 1)).first->second;
+}
 
 Component::~Component() {
   if (Engine* engine = Engine::TryCurrent()) engine->Unregister(this);

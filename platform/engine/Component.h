@@ -4,8 +4,12 @@
 // OnApplicationPause(bool) and OnApplicationQuit reach every awakened component.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +18,22 @@
 
 class GameObject;
 class ObjectRemap;
+
+// What a component can be cast to, by the number of its concrete type. One dynamic_cast per concrete
+// type and target class finds where the target sits in the object (or that it is not there); later
+// asks read a table, since the widget walks ask thousands of components a frame.
+namespace component_kinds {
+// 1, 2, ... for each concrete type in the order first asked about.
+std::uint32_t NumberOf(const std::type_info& type);
+inline constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN;
+inline constexpr std::ptrdiff_t kNotOne = PTRDIFF_MAX;
+// Where T sits in each concrete type, by its number. Kept per thread, so the tables need no lock.
+template <class T>
+std::vector<std::ptrdiff_t>& OffsetsOf() {
+  thread_local std::vector<std::ptrdiff_t> offsets;
+  return offsets;
+}
+}  // namespace component_kinds
 
 class Component : public Object {
  public:
@@ -29,6 +49,29 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const;
+
+  // This component as a T (its class, a base or an interface of it), or null when it is none: what a
+  // dynamic_cast answers, from a table.
+  template <class T>
+  T* As() const {
+    using Plain = std::remove_cv_t<T>;
+    auto* self = const_cast<Component*>(this);
+    if constexpr (std::is_same_v<Plain, Component>) {
+      return self;
+    } else {
+      if (typeNumber_ == 0) typeNumber_ = component_kinds::NumberOf(typeid(*this));
+      std::vector<std::ptrdiff_t>& offsets = component_kinds::OffsetsOf<Plain>();
+      if (offsets.size() <= typeNumber_) offsets.resize(typeNumber_ + 1, component_kinds::kUnknown);
+      std::ptrdiff_t& offset = offsets[typeNumber_];
+      if (offset == component_kinds::kUnknown) {
+        Plain* cast = dynamic_cast<Plain*>(self);
+        offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(self) : component_kinds::kNotOne;
+        return cast;
+      }
+      if (offset == component_kinds::kNotOne) return nullptr;
+      return reinterpret_cast<Plain*>(reinterpret_cast<char*>(self) + offset);
+    }
+  }
 
   // Shorthands for the same calls on the object.
   template <class T>
@@ -70,6 +113,8 @@ class Component : public Object {
   bool noUpdate_ = false;
   bool noLateUpdate_ = false;
   bool destroying_ = false;
+  // The concrete type's number, found at the first `As` (a constructor sees only its own class).
+  mutable std::uint32_t typeNumber_ = 0;
   size_t registryIndex_ = 0;
   size_t updatingIndex_ = 0;
   std::vector<std::shared_ptr<RoutineState>> routines_;

@@ -71,7 +71,8 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+      if (c->destroying_) continue;
+      if (auto* t = c->template As<T>()) return t;
     }
     return nullptr;
   }
@@ -79,7 +80,8 @@ class GameObject final : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+      if (c->destroying_) continue;
+      if (auto* t = c->template As<T>()) out.push_back(t);
     }
     return out;
   }

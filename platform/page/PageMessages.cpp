@@ -8,7 +8,7 @@
 bool PageMessages::Send(std::string_view objectName, std::string_view entryPoint, std::string_view argument) {
   if (GameObject* object = GameObject::Find(objectName)) {
     for (Component* component : object->GetComponents<Component>()) {
-      auto* receiver = dynamic_cast<IPageMessageReceiver*>(component);
+      auto* receiver = component->As<IPageMessageReceiver>();
       if (receiver && component->enabled() && receiver->ReceivePageMessage(entryPoint, argument)) return true;
     }
   }

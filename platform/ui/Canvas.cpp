@@ -1,9 +1,6 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
-#include <typeindex>
-#include <typeinfo>
-#include <unordered_map>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/CanvasGroup.h"
@@ -13,20 +10,14 @@
 
 namespace {
 
-// What a component is, found once per concrete type: the walk meets thousands of components a
-// frame, and a dynamic_cast per kind per component costs more than the rest of the walk.
+// What a component is, read from the kind tables (the walk meets thousands of components a frame).
 struct Kinds {
   bool canvas, group, rect, mask, graphic, selectable;
 };
 
-const Kinds& KindsOf(const Component* c) {
-  static std::unordered_map<std::type_index, Kinds> known;
-  const std::type_index type(typeid(*c));
-  if (auto it = known.find(type); it != known.end()) return it->second;
-  const Kinds kinds{dynamic_cast<const Canvas*>(c) != nullptr,        dynamic_cast<const CanvasGroup*>(c) != nullptr,
-                    dynamic_cast<const RectTransform*>(c) != nullptr, dynamic_cast<const RectMask2D*>(c) != nullptr,
-                    dynamic_cast<const Graphic*>(c) != nullptr,       dynamic_cast<const Selectable*>(c) != nullptr};
-  return known.emplace(type, kinds).first->second;
+Kinds KindsOf(const Component* c) {
+  return {c->As<Canvas>() != nullptr,     c->As<CanvasGroup>() != nullptr, c->As<RectTransform>() != nullptr,
+          c->As<RectMask2D>() != nullptr, c->As<Graphic>() != nullptr,     c->As<Selectable>() != nullptr};
 }
 
 struct Batch {
@@ -54,7 +45,7 @@ void Collect(GameObject* object, size_t batch, std::vector<Batch>& batches, Inhe
   bool groups = false;
   for (const auto& owned : object->components()) {
     Component* c = owned.get();
-    const Kinds& kinds = KindsOf(c);
+    const Kinds kinds = KindsOf(c);
     if (kinds.canvas && !canvas) canvas = static_cast<const Canvas*>(c);
     if (kinds.rect && !entry.rectTransform) entry.rectTransform = static_cast<RectTransform*>(c);
     if (kinds.mask && !mask && c->enabled()) mask = static_cast<const RectMask2D*>(c);

@@ -6,7 +6,7 @@
 namespace {
 
 bool IsController(const Component* c) {
-  return c->enabled() && (dynamic_cast<const LayoutGroup*>(c) || dynamic_cast<const ContentSizeFitter*>(c));
+  return c->enabled() && (c->As<LayoutGroup>() || c->As<ContentSizeFitter>());
 }
 
 bool HasController(const GameObject* object) {

@@ -83,7 +83,7 @@ template <class H>
 GameObject* HandlerObject(GameObject* from) {
   for (GameObject* at = from; at; at = at->parent()) {
     for (Component* c : at->GetComponents<Component>()) {
-      if (dynamic_cast<H*>(c) && c->isActiveAndEnabled()) return at;
+      if (c->As<H>() && c->isActiveAndEnabled()) return at;
     }
   }
   return nullptr;
@@ -96,13 +96,13 @@ void Send(GameObject* object, PointerEventData& event, const char* what, Call ca
   if (!object) return;
   std::vector<Ref<Component>> receivers;
   for (Component* c : object->GetComponents<Component>()) {
-    if (dynamic_cast<H*>(c) && c->isActiveAndEnabled()) receivers.emplace_back(c);
+    if (c->As<H>() && c->isActiveAndEnabled()) receivers.emplace_back(c);
   }
   for (const Ref<Component>& ref : receivers) {
     Component* c = ref.get();
     if (!c || !c->isActiveAndEnabled()) continue;
     try {
-      call(*dynamic_cast<H*>(c), event);
+      call(*c->As<H>(), event);
     } catch (const std::exception& e) {
       Log::Error(fmt::format("{} on \"{}\" failed: {}", what, c->name(), e.what()));
     } catch (...) {
@@ -388,14 +388,14 @@ std::vector<EventSystem::Passage> EventSystem::VisiblePassages() {
     if (alpha <= 0.01f) continue;
     const Rect area = VisiblePart(d);
     if (!HasArea(area)) continue;
-    if (auto* text = dynamic_cast<Text*>(graphic); text && !text->text.empty()) {
+    if (auto* text = graphic ? graphic->As<Text>() : nullptr; text && !text->text.empty()) {
       shown.push_back({i, {d.object, text, Reading::Of(*text), area}});
     } else if (const auto* reading = d.object->GetComponent<Reading>();
                reading && reading->enabled() && !reading->words.empty()) {
       shown.push_back({i, {d.object, nullptr, reading->words, area}});
     }
     // A card hides what is under it, and so does the shade a window dims the screen behind it with.
-    if (dynamic_cast<Image*>(graphic) && alpha >= kCoveringAlpha) covers.push_back({i, {d.object, nullptr, {}, area}});
+    if (graphic && graphic->As<Image>() && alpha >= kCoveringAlpha) covers.push_back({i, {d.object, nullptr, {}, area}});
   }
   std::erase_if(shown, [&](const Shown& t) {
     return std::any_of(covers.begin(), covers.end(), [&](const Shown& c) {

@@ -26,7 +26,7 @@ float Read(const RectTransform* rect, Kind kind, int axis) {
   float best = -1;
   int bestPriority = -1000000;
   for (const Component* component : rect->gameObject()->GetComponents<Component>()) {
-    auto* element = dynamic_cast<const ILayoutElement*>(component);
+    const auto* element = component->As<const ILayoutElement>();
     if (!element || !component->enabled()) continue;
     const float value = Ask(*element, kind, axis);
     if (value < 0) continue;

@@ -137,6 +137,52 @@ TEST_F(Lifecycle, InstantiateCopiesTreeRemapsReferencesAndAwakensCopies) {
   EXPECT_EQ(copiedLabel->peer, outside);    // outside the copy: unchanged
 }
 
+// A small family: a base, two kinds of it, an interface that sits apart from the component part, and
+// a class that is both.
+struct Clickable {
+  virtual ~Clickable() = default;
+  int clicks = 0;
+};
+struct Widget : Component {};
+struct Label : Widget {};
+struct Knob : Widget, Clickable {};
+struct Plain : Component {};
+struct Padded : Component {
+  char room[40] = {};
+};
+struct PaddedKnob : Padded, Clickable {};
+
+template <class T>
+void ExpectSameAsDynamicCast(Component* c, const char* what) {
+  for (int ask = 0; ask < 2; ++ask) {  // the first ask fills the table, the second reads it
+    EXPECT_EQ(c->As<T>(), dynamic_cast<T*>(c)) << what << ", ask " << ask;
+    EXPECT_EQ(static_cast<const Component*>(c)->As<const T>(), dynamic_cast<const T*>(c)) << what;
+  }
+}
+
+TEST_F(EngineFixture, KindsOfComponentsAnswerAsDynamicCastDoes) {
+  auto* object = GameObject::Create("kinds");
+  std::vector<std::pair<Component*, const char*>> components{
+      {object->AddComponent<Label>(), "label"},   {object->AddComponent<Knob>(), "knob"},
+      {object->AddComponent<Plain>(), "plain"},   {object->AddComponent<PaddedKnob>(), "padded knob"},
+      {object->AddComponent<Label>(), "label 2"}, {object->AddComponent<PaddedKnob>(), "padded knob 2"}};
+  for (const auto& [c, what] : components) {
+    ExpectSameAsDynamicCast<Component>(c, what);
+    ExpectSameAsDynamicCast<Widget>(c, what);
+    ExpectSameAsDynamicCast<Label>(c, what);
+    ExpectSameAsDynamicCast<Knob>(c, what);
+    ExpectSameAsDynamicCast<Clickable>(c, what);
+    ExpectSameAsDynamicCast<Padded>(c, what);
+  }
+  // The interface is the object's own part: writing through it reaches the component.
+  auto* knob = object->GetComponents<PaddedKnob>()[1];
+  object->GetComponents<PaddedKnob>()[1]->As<Clickable>()->clicks = 3;
+  EXPECT_EQ(knob->clicks, 3);
+  EXPECT_EQ(object->GetComponents<Clickable>().size(), 3u);
+  EXPECT_EQ(object->GetComponents<Widget>().size(), 3u);
+  EXPECT_EQ(object->GetComponent<Padded>(), components[3].first);
+}
+
 TEST_F(EngineFixture, SiblingIndexMovesChildren) {
   auto* parent = GameObject::Create("p");
   for (const char* n : {"a", "b", "c"}) GameObject::Create(n, parent);
