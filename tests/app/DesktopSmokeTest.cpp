@@ -5,7 +5,6 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -24,6 +23,7 @@
 #include "scenes/ControlNames.h"
 #include "scenes/KeyCommands.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/ScratchDir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -79,8 +79,8 @@ class DesktopSmokeTest : public EngineFixture {
 };
 
 TEST_F(DesktopSmokeTest, DrawsTakesInputAndSavesAScreenshot) {
-  const std::string path = ::testing::TempDir() + "desktop-smoke.png";
-  std::filesystem::remove(path);
+  const ScratchDir dir;
+  const std::string path = dir / "desktop-smoke.png";
   RunOptions options;
   options.screenshotPath = path;
   options.screenshotFrames = 6;
@@ -156,7 +156,8 @@ TEST_F(DesktopSmokeTest, FocusLossPausesAndClosingTheWindowQuits) {
 
 TEST_F(DesktopSmokeTest, KeysChooseTheNthVariantGoOnAndCloseTheWindowOnTop) {
   RunOptions options;
-  options.screenshotPath = ::testing::TempDir() + "desktop-keys.png";
+  const ScratchDir dir;
+  options.screenshotPath = dir / "desktop-keys.png";
   options.screenshotFrames = 8;
   std::unique_ptr<IFrontEnd> frontEnd = MakeDesktopFrontEnd(options);
   ASSERT_NE(frontEnd, nullptr);

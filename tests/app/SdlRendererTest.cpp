@@ -15,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -182,7 +183,8 @@ TEST_F(SdlRendererTest, ScreenshotIsAPngOfTheFrame) {
   BuildUiDemo(demo);
   Frames(1);
   renderer_->Draw();
-  const std::string path = ::testing::TempDir() + "renderer-shot.png";
+  const ScratchDir dir;
+  const std::string path = dir / "renderer-shot.png";
   ASSERT_TRUE(renderer_->SaveScreenshot(path));
   FILE* file = std::fopen(path.c_str(), "rb");
   ASSERT_NE(file, nullptr);
@@ -192,7 +194,6 @@ TEST_F(SdlRendererTest, ScreenshotIsAPngOfTheFrame) {
   EXPECT_EQ(signature[1], 'P');
   EXPECT_EQ(signature[2], 'N');
   EXPECT_EQ(signature[3], 'G');
-  std::remove(path.c_str());
 }
 
 TEST_F(SdlRendererTest, DamagedPicturesAndTextsDrawNothingAndWarnOnce) {
@@ -221,7 +222,8 @@ TEST_F(SdlRendererTest, OffscreenScreenshotNeedsNoWindowAndLeavesTheScreenAlone)
   Screen::SetSize(720, 1280);
   BuildUiDemo(demo);
   Frames(1);
-  const std::string path = ::testing::TempDir() + "offscreen-shot.png";
+  const ScratchDir dir;
+  const std::string path = dir / "offscreen-shot.png";
   {
     OffscreenScreenshot shot(270, 480);
     ASSERT_TRUE(shot.ready());
@@ -237,7 +239,6 @@ TEST_F(SdlRendererTest, OffscreenScreenshotNeedsNoWindowAndLeavesTheScreenAlone)
   EXPECT_EQ(loaded->w, 270);
   EXPECT_EQ(loaded->h, 480);
   SDL_FreeSurface(loaded);
-  std::remove(path.c_str());
 }
 
 }  // namespace
