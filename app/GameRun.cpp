@@ -7,6 +7,7 @@
 #if MORVANE_HAS_SDL
 #include "app/desktop/SdlOffscreenRenderer.h"
 #endif
+#include "platform/analytics/AnalyticsCollector.h"
 #include "platform/engine/Engine.h"
 #include "platform/http/FakeHttp.h"
 #include "platform/log/Log.h"
@@ -72,6 +73,8 @@ int GameRun::Finish(int frontEndStatus) {
   // The save forced at quit is on its way to the cloud: it lands (or is given up, and kept for the next
   // start) before the services go.
   CloudSaveSender::Drain(kQuitDrain);
+  // The analytics events still queued for the collector go out while the in-process server still runs.
+  if (auto collector = OutsideServices::Collector()) collector->Drain(kQuitDrain);
   if (!bot_) return frontEndStatus;
   std::vector<std::string> errors = errors_ ? errors_->Texts(LogLevel::Error) : std::vector<std::string>{};
   // A key shown for want of its text is as much a fault of the run as an error.

@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "platform/ads/StandInRewardedVideoService.h"
+#include "platform/analytics/AnalyticsCollector.h"
+#include "platform/analytics/FakeAnalyticsService.h"
+#include "platform/analytics/LocalAnalyticsService.h"
 #include "platform/crash/FakeCrashReporter.h"
 #include "platform/crash/FileCrashReporter.h"
 #include "platform/gameservice/FakeGameService.h"
@@ -53,6 +56,23 @@ class StandInPump final : public IFramePump {
   void WaitForWork(std::chrono::milliseconds) override {}
 };
 
+// The collector client that the settings ask for, or none.
+std::shared_ptr<AnalyticsCollector> MakeCollector() {
+  const Settings& settings = Services::GetSettings();
+  std::string url = settings.GetString("analytics.collector_url");
+  if (url == "game-server") url = settings.GetString("server.api_url");
+  if (url.empty()) return nullptr;
+  AnalyticsCollector::Options options;
+  options.url = url;
+  options.token = settings.GetString("analytics.collector_token", settings.GetString("server.api_token"));
+  options.batchEvents =
+      static_cast<std::size_t>(std::max<std::int64_t>(1, settings.GetInt("analytics.batch_events", 200)));
+  options.queueLimit =
+      static_cast<std::size_t>(std::max<std::int64_t>(1, settings.GetInt("analytics.queue_limit", 20000)));
+  options.flushSeconds = settings.GetDouble("analytics.flush_seconds", 2);
+  return std::make_shared<AnalyticsCollector>(std::move(options));
+}
+
 }  // namespace
 
 ICrashReporter& OutsideServices::CrashReporter() {
@@ -75,6 +95,30 @@ IPurchasingService& OutsideServices::PurchasingStore() {
 IFramePump& OutsideServices::Pump() {
   static StandInPump pump;
   return pump;
+}
+
+IAnalyticsService& OutsideServices::Analytics(AnalyticsServiceId id) {
+  const std::lock_guard lock(mutex);
+  OutsideServices::Set& set = Installed();
+  auto& slot = set.analytics[static_cast<std::size_t>(id)];
+  if (!slot) {
+    if (!set.collectorChecked) {
+      set.collector = MakeCollector();
+      set.collectorChecked = true;
+    }
+    slot = std::make_shared<LocalAnalyticsService>(id, set.collector);
+  }
+  return *slot;
+}
+
+std::shared_ptr<AnalyticsCollector> OutsideServices::Collector() {
+  const std::lock_guard lock(mutex);
+  return Installed().collector;
+}
+
+void OutsideServices::InstallAnalytics(AnalyticsServiceId id, std::shared_ptr<IAnalyticsService> service) {
+  const std::lock_guard lock(mutex);
+  Installed().analytics[static_cast<std::size_t>(id)] = std::move(service);
 }
 
 void OutsideServices::InstallCrashReporter(std::shared_ptr<ICrashReporter> reporter) {
@@ -120,7 +164,13 @@ ScopedOutsideServices::ScopedOutsideServices()
       hostPage_(std::make_shared<FakeHostPage>()),
       ads_(std::make_shared<StandInRewardedVideoService>()),
       store_(std::make_shared<StandInPurchasingService>(std::make_shared<MemoryPrefs>())) {
-  OutsideServices::InstallAll({crashReporter_, remoteConfig_, gameService_, hostPage_, ads_, store_});
+  OutsideServices::Set set{crashReporter_, remoteConfig_, gameService_, hostPage_, ads_, store_};
+  for (std::size_t i = 0; i < analytics_.size(); ++i) {
+    analytics_[i] = std::make_shared<FakeAnalyticsService>();
+    set.analytics[i] = analytics_[i];
+  }
+  set.collectorChecked = true;
+  OutsideServices::InstallAll(std::move(set));
 }
 
 ScopedOutsideServices::~ScopedOutsideServices() { OutsideServices::InstallAll(previous_); }

@@ -5,9 +5,11 @@
 // doubles.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "platform/ads/IRewardedVideoService.h"
+#include "platform/analytics/IAnalyticsService.h"
 #include "platform/crash/ICrashReporter.h"
 #include "platform/engine/FramePump.h"
 #include "platform/gameservice/IGameService.h"
@@ -15,6 +17,8 @@
 #include "platform/remoteconfig/IRemoteConfig.h"
 #include "platform/store/IPurchasingStore.h"
 
+class AnalyticsCollector;
+class FakeAnalyticsService;
 class FakeCrashReporter;
 class FakeGameService;
 class FakeHostPage;
@@ -35,6 +39,12 @@ class OutsideServices {
   static IPurchasingService& PurchasingStore();
   // The frame loop's pump of the installed stand-ins' answers.
   static IFramePump& Pump();
+  // The analytics services. On this machine each writes its journal in the data folder and, with the
+  // setting "analytics.collector_url" (an address, or "game-server" for the game server's own), feeds the
+  // collector client that all of them share.
+  static IAnalyticsService& Analytics(AnalyticsServiceId id);
+  // The collector client, once an analytics service of this machine has set it up; null without one.
+  static std::shared_ptr<AnalyticsCollector> Collector();
 
   // Each replaces one service; a null pointer puts a fresh one of this machine back.
   static void InstallCrashReporter(std::shared_ptr<ICrashReporter> reporter);
@@ -43,6 +53,7 @@ class OutsideServices {
   static void InstallHostPage(std::shared_ptr<IHostPage> page);
   static void InstallRewardedVideo(std::shared_ptr<IRewardedVideoService> service);
   static void InstallPurchasingStore(std::shared_ptr<IPurchasingService> store);
+  static void InstallAnalytics(AnalyticsServiceId id, std::shared_ptr<IAnalyticsService> service);
 
   struct Set {
     std::shared_ptr<ICrashReporter> crashReporter;
@@ -51,6 +62,9 @@ class OutsideServices {
     std::shared_ptr<IHostPage> hostPage;
     std::shared_ptr<IRewardedVideoService> rewardedVideo;
     std::shared_ptr<IPurchasingService> purchasingStore;
+    std::array<std::shared_ptr<IAnalyticsService>, kAnalyticsServices.size()> analytics{};
+    std::shared_ptr<AnalyticsCollector> collector;
+    bool collectorChecked = false;
   };
   static Set Current();
   static void InstallAll(Set set);
@@ -71,6 +85,7 @@ class ScopedOutsideServices {
   // The stand-ins, the store's ledger in memory; the frame loop pumps them through OutsideServices::Pump.
   StandInRewardedVideoService& ads() const { return *ads_; }
   StandInPurchasingService& store() const { return *store_; }
+  FakeAnalyticsService& analytics(AnalyticsServiceId id) const { return *analytics_[static_cast<std::size_t>(id)]; }
 
  private:
   OutsideServices::Set previous_;
@@ -80,4 +95,5 @@ class ScopedOutsideServices {
   std::shared_ptr<FakeHostPage> hostPage_;
   std::shared_ptr<StandInRewardedVideoService> ads_;
   std::shared_ptr<StandInPurchasingService> store_;
+  std::array<std::shared_ptr<FakeAnalyticsService>, kAnalyticsServices.size()> analytics_;
 };

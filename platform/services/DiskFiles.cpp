@@ -228,3 +228,17 @@ std::unique_ptr<std::ostream> DiskFiles::OpenWrite(const std::string& path) {
   }
   return stream;
 }
+
+std::unique_ptr<std::ostream> DiskFiles::OpenAppend(const std::string& path) {
+  std::string error;
+  if (!EnsureParent(fs::path(path), error)) {
+    Log::Error(fmt::format("Could not open {} for appending: {}", path, error));
+    return nullptr;
+  }
+  auto stream = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::app | std::ios::ate);
+  if (!stream->is_open()) {
+    Log::Error(fmt::format("Could not open {} for appending: {}", path, std::strerror(errno)));
+    return nullptr;
+  }
+  return stream;
+}

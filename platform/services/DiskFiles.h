@@ -26,6 +26,7 @@ class DiskFiles : public IFiles {
   std::optional<std::int64_t> GetLastWriteTimeUtc(const std::string& path) const override;
   std::unique_ptr<std::istream> OpenRead(const std::string& path) const override;
   std::unique_ptr<std::ostream> OpenWrite(const std::string& path) override;
+  std::unique_ptr<std::ostream> OpenAppend(const std::string& path) override;
 
  private:
   bool WriteAtomically(const std::string& path, const char* data, size_t size, mode_t mode = 0666);

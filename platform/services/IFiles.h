@@ -45,4 +45,7 @@ class IFiles {
   // is complete once it is destroyed.
   virtual std::unique_ptr<std::istream> OpenRead(const std::string& path) const = 0;
   virtual std::unique_ptr<std::ostream> OpenWrite(const std::string& path) = 0;
+  // A stream that adds to the end of the file (created, with its folders, when missing); `tellp()` starts
+  // at the file's length. Each flush puts what was written into the file.
+  virtual std::unique_ptr<std::ostream> OpenAppend(const std::string& path) = 0;
 };

@@ -36,8 +36,10 @@ std::string Normal(const std::string& path) {
 // Collects what is written and hands it to the file at each flush and at the end.
 class CommitBuffer : public std::stringbuf {
  public:
-  CommitBuffer(std::shared_ptr<MemoryFiles::State> state, std::string path)
-      : std::stringbuf(std::ios::out | std::ios::binary), state_(std::move(state)), path_(std::move(path)) {}
+  CommitBuffer(std::shared_ptr<MemoryFiles::State> state, std::string path, std::string start = {})
+      : std::stringbuf(std::move(start), std::ios::out | std::ios::binary | std::ios::ate),
+        state_(std::move(state)),
+        path_(std::move(path)) {}
   ~CommitBuffer() override { sync(); }
 
  protected:
@@ -50,8 +52,8 @@ class CommitBuffer : public std::stringbuf {
 
 class CommitStream : public std::ostream {
  public:
-  CommitStream(std::shared_ptr<MemoryFiles::State> state, std::string path)
-      : std::ostream(nullptr), buffer_(std::move(state), std::move(path)) {
+  CommitStream(std::shared_ptr<MemoryFiles::State> state, std::string path, std::string start = {})
+      : std::ostream(nullptr), buffer_(std::move(state), std::move(path), std::move(start)) {
     rdbuf(&buffer_);
   }
   ~CommitStream() override { rdbuf(nullptr); }
@@ -157,6 +159,12 @@ std::unique_ptr<std::ostream> MemoryFiles::OpenWrite(const std::string& path) {
   // Opening truncates, as a real file does; on a full disk the open itself fails.
   if (!state_->Write(path, {})) return nullptr;
   return std::make_unique<CommitStream>(state_, path);
+}
+
+std::unique_ptr<std::ostream> MemoryFiles::OpenAppend(const std::string& path) {
+  std::string start = ReadAllText(path).value_or("");
+  if (!state_->Write(path, start)) return nullptr;
+  return std::make_unique<CommitStream>(state_, path, std::move(start));
 }
 
 void MemoryFiles::SetDiskFull(bool full) {

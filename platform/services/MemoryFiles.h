@@ -23,6 +23,7 @@ class MemoryFiles : public IFiles {
   std::unique_ptr<std::istream> OpenRead(const std::string& path) const override;
   // The content reaches the file at every flush and when the stream is destroyed.
   std::unique_ptr<std::ostream> OpenWrite(const std::string& path) override;
+  std::unique_ptr<std::ostream> OpenAppend(const std::string& path) override;
 
   // While set, every write fails.
   void SetDiskFull(bool full);

@@ -1,0 +1,67 @@
+#include "platform/analytics/LocalAnalyticsService.h"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "platform/analytics/AnalyticsCollector.h"
+#include "platform/log/Log.h"
+#include "platform/services/Services.h"
+
+std::string_view AnalyticsServiceName(AnalyticsServiceId id) {
+  switch (id) {
+    case AnalyticsServiceId::Firebase:
+      return "firebase";
+    case AnalyticsServiceId::AppMetrica:
+      return "appmetrica";
+    case AnalyticsServiceId::Facebook:
+      return "facebook";
+    case AnalyticsServiceId::Amplitude:
+      return "amplitude";
+    case AnalyticsServiceId::AppsFlyer:
+      return "appsflyer";
+  }
+  return "unknown";
+}
+
+LocalAnalyticsService::LocalAnalyticsService(AnalyticsServiceId id, std::shared_ptr<AnalyticsCollector> collector)
+    : id_(id), collector_(std::move(collector)) {}
+
+void LocalAnalyticsService::Initialize(std::string_view key, std::function<void(bool)> done) {
+  initialized_ = true;
+  if (done) done(true);
+}
+
+void LocalAnalyticsService::ActivateApp() { LogEvent("fb_mobile_activate_app", {}); }
+
+std::string LocalAnalyticsService::EventLine(std::string_view service, std::string_view name,
+                                             const AnalyticsParameters& parameters) {
+  nlohmann::ordered_json params = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : parameters) {
+    if (const auto* number = std::get_if<double>(&value)) {
+      params[key] = *number;
+    } else {
+      params[key] = std::get<std::string>(value);
+    }
+  }
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  nlohmann::ordered_json line{{"service", service},
+                              {"event", name},
+                              {"params", std::move(params)},
+                              {"time", std::chrono::duration_cast<std::chrono::milliseconds>(now).count()}};
+  // Names and texts come from content and players: bytes that are not UTF-8 are replaced, never thrown on.
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void LocalAnalyticsService::LogEvent(std::string_view name, const AnalyticsParameters& parameters) {
+  if (!collecting_) return;
+  const std::string_view service = AnalyticsServiceName(id_);
+  std::string line = EventLine(service, name, parameters);
+  if (logging_ && Log::DebugEnabled()) Log::Debug("[" + std::string(service) + "] " + line);
+  if (!journal_) {
+    const std::string path = Services::Paths().persistentDataPath() + "/analytics/" + std::string(service) + ".jsonl";
+    journal_ = std::make_unique<AnalyticsJournal>(
+        path, Services::GetSettings().GetInt("analytics.file_limit_bytes", AnalyticsJournal::DEFAULT_LIMIT_BYTES));
+  }
+  journal_->Append(line);
+  if (collector_) collector_->Add(std::move(line));
+}
