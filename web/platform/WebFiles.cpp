@@ -47,3 +47,9 @@ std::unique_ptr<std::ostream> WebFiles::OpenWrite(const std::string& path) {
   if (!inner) return nullptr;
   return std::make_unique<SyncingStream>(std::move(inner));
 }
+
+std::unique_ptr<std::ostream> WebFiles::OpenAppend(const std::string& path) {
+  std::unique_ptr<std::ostream> inner = disk_.OpenAppend(path);
+  if (!inner) return nullptr;
+  return std::make_unique<SyncingStream>(std::move(inner));
+}

@@ -29,6 +29,7 @@ class WebFiles final : public IFiles {
   }
   std::unique_ptr<std::istream> OpenRead(const std::string& path) const override { return disk_.OpenRead(path); }
   std::unique_ptr<std::ostream> OpenWrite(const std::string& path) override;
+  std::unique_ptr<std::ostream> OpenAppend(const std::string& path) override;
 
  private:
   bool Changed(bool done);
