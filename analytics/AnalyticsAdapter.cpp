@@ -1,6 +1,7 @@
 #include "analytics/AnalyticsAdapter.h"
 
-#include <charconv>
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -20,9 +21,8 @@ std::string AnalyticsAdapter::TextForm(const AnalyticsValue& value) {
   if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15) {
     return std::to_string(static_cast<std::int64_t>(number));
   }
-  char buffer[32];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
-  return error == std::errc() ? std::string(buffer, end) : std::string("NaN");
+  // fmt writes the shortest text that reads back as the same number, whatever the locale.
+  return fmt::format("{}", number);
 }
 
 void AnalyticsAdapter::SendEvent(const std::string& name) { Service().LogEvent(name, {}); }

@@ -1,6 +1,7 @@
 #include "analytics/EventSender.h"
 
-#include <charconv>
+#include <locale>
+#include <sstream>
 
 #include "analytics/EventsTrackingManager.h"
 #include "platform/log/Log.h"
@@ -20,11 +21,12 @@ void EventSender::SendEventSkipAmplitude(const std::string& eventName) {
 void EventSender::SendEventWithData(const std::string& eventData) {
   const std::size_t split = eventData.find('&');
   double number = 0;
-  if (split != std::string::npos) {
-    const char* first = eventData.data() + split + 1;
-    const char* last = eventData.data() + eventData.size();
-    const auto [end, error] = std::from_chars(first, last, number);
-    if (error == std::errc() && end == last) {
+  if (split != std::string::npos && split + 1 < eventData.size()) {
+    // Read as the scene wrote it, with "." before any fraction, whatever the player's locale.
+    std::istringstream text(eventData.substr(split + 1));
+    text.imbue(std::locale::classic());
+    text >> number;
+    if (text && text.peek() == std::char_traits<char>::eof()) {
       EventsTrackingManager::SendEvent(eventData.substr(0, split), number);
       return;
     }
