@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/log/Log.h"
+#include "server/AnalyticsRoutes.h"
 #include "server/ApiRoutes.h"
 #include "server/GuardedHttpServer.h"
 #include "server/HttpReply.h"
@@ -98,6 +99,7 @@ std::string ReferenceServer::Prepare() {
   api_ = MakeServer(options_);
   ApiRoutes::Register(*api_, *context_);
   StaticRoutes::Register(*api_, *context_);
+  AnalyticsRoutes::Register(*api_, *context_);
   httplib::Server* storyServer = api_.get();
   if (!options_.port) {
     story_ = MakeServer(options_);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "platform/analytics/AnalyticsCollector.h"
 #include "platform/log/Log.h"
@@ -23,6 +24,24 @@ std::string_view AnalyticsServiceName(AnalyticsServiceId id) {
   return "unknown";
 }
 
+namespace {
+
+// The installation's own random name, made once and kept in the preferences: the collector tells the
+// players apart by it, and it names nobody.
+std::string Installation() {
+  IPrefs& prefs = Services::Prefs();
+  std::string id = prefs.GetString(LocalAnalyticsService::INSTALLATION_KEY);
+  if (id.empty()) {
+    std::random_device device;
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) id += kHex[device() % 16];
+    prefs.SetString(LocalAnalyticsService::INSTALLATION_KEY, id);
+  }
+  return id;
+}
+
+}  // namespace
+
 LocalAnalyticsService::LocalAnalyticsService(AnalyticsServiceId id, std::shared_ptr<AnalyticsCollector> collector)
     : id_(id), collector_(std::move(collector)) {}
 
@@ -33,8 +52,8 @@ void LocalAnalyticsService::Initialize(std::string_view key, std::function<void(
 
 void LocalAnalyticsService::ActivateApp() { LogEvent("fb_mobile_activate_app", {}); }
 
-std::string LocalAnalyticsService::EventLine(std::string_view service, std::string_view name,
-                                             const AnalyticsParameters& parameters) {
+std::string LocalAnalyticsService::EventLine(std::string_view installation, std::string_view service,
+                                             std::string_view name, const AnalyticsParameters& parameters) {
   nlohmann::ordered_json params = nlohmann::ordered_json::object();
   for (const auto& [key, value] : parameters) {
     if (const auto* number = std::get_if<double>(&value)) {
@@ -44,7 +63,8 @@ std::string LocalAnalyticsService::EventLine(std::string_view service, std::stri
     }
   }
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  nlohmann::ordered_json line{{"service", service},
+  nlohmann::ordered_json line{{"installation", installation},
+                              {"service", service},
                               {"event", name},
                               {"params", std::move(params)},
                               {"time", std::chrono::duration_cast<std::chrono::milliseconds>(now).count()}};
@@ -55,7 +75,8 @@ std::string LocalAnalyticsService::EventLine(std::string_view service, std::stri
 void LocalAnalyticsService::LogEvent(std::string_view name, const AnalyticsParameters& parameters) {
   if (!collecting_) return;
   const std::string_view service = AnalyticsServiceName(id_);
-  std::string line = EventLine(service, name, parameters);
+  if (installation_.empty()) installation_ = Installation();
+  std::string line = EventLine(installation_, service, name, parameters);
   if (logging_ && Log::DebugEnabled()) Log::Debug("[" + std::string(service) + "] " + line);
   if (!journal_) {
     const std::string path = Services::Paths().persistentDataPath() + "/analytics/" + std::string(service) + ".jsonl";

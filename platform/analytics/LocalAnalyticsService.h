@@ -13,6 +13,9 @@ class AnalyticsCollector;
 
 class LocalAnalyticsService : public IAnalyticsService {
  public:
+  // The preference holding the installation's random name, sent with every event.
+  static constexpr const char* INSTALLATION_KEY = "analyticsInstallation";
+
   LocalAnalyticsService(AnalyticsServiceId id, std::shared_ptr<AnalyticsCollector> collector);
 
   void Initialize(std::string_view key, std::function<void(bool)> done) override;
@@ -23,13 +26,15 @@ class LocalAnalyticsService : public IAnalyticsService {
   void Start() override {}
   void LogEvent(std::string_view name, const AnalyticsParameters& parameters) override;
 
-  // One event as a JSON object: {"service", "event", "params": {...}, "time": ms since 1970}.
-  static std::string EventLine(std::string_view service, std::string_view name, const AnalyticsParameters& parameters);
+  // One event as a JSON object: {"installation", "service", "event", "params": {...}, "time": ms since 1970}.
+  static std::string EventLine(std::string_view installation, std::string_view service, std::string_view name,
+                               const AnalyticsParameters& parameters);
 
  private:
   AnalyticsServiceId id_;
   std::shared_ptr<AnalyticsCollector> collector_;
   std::unique_ptr<AnalyticsJournal> journal_;
+  std::string installation_;
   bool initialized_ = false;
   bool collecting_ = true;
   bool logging_ = false;

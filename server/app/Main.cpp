@@ -18,9 +18,12 @@
 
 #include "platform/log/Log.h"
 #include "platform/services/Settings.h"
+#include "server/AnalyticsRoutes.h"
 #include "server/Content.h"
 #include "server/ReferenceServer.h"
 #include "server/Simulation.h"
+#include "server/storage/Storage.h"
+#include "server/storage/StorageError.h"
 
 namespace {
 
@@ -66,6 +69,12 @@ int main(int argc, char** argv) {
   simulate->add_option("--category", simulation.category, "lite, middle, hard or infinite");
   simulate->add_option("--seed", simulation.seed, "Seed");
   simulate->add_option("--max-steps", simulation.maxSteps, "Events after which a game counts as unfinished");
+  std::string reportService = "firebase";
+  CLI::App* report =
+      cli.add_subcommand("analytics-report",
+                         "Print the stored analytics events per name and the funnel from loading to an ended sentence");
+  report->fallthrough();  // --data-dir and --config after the subcommand, as with the server
+  report->add_option("--service", reportService, "Whose events to count (firebase, appmetrica, facebook, amplitude)");
   CLI11_PARSE(cli, argc, argv);
 
   Settings settings;
@@ -109,6 +118,35 @@ int main(int argc, char** argv) {
     const SimulationSummary summary = Simulate(*content, simulation);
     std::printf("%s\n", summary.json.c_str());
     return summary.faults == 0 ? 0 : 1;
+  }
+
+  if (*report) {
+    StorageOptions storage;
+    storage.databaseUrl = options.databaseUrl;
+    storage.dataDir = options.dataDir;
+    // A game's data folder keeps its in-process server's store in "server".
+    const std::filesystem::path inProcess = std::filesystem::path(options.dataDir) / "server";
+    if (!options.dataDir.empty() &&
+        !std::filesystem::exists(std::filesystem::path(options.dataDir) / "players.sqlite") &&
+        std::filesystem::exists(inProcess / "players.sqlite")) {
+      storage.dataDir = inProcess.string();
+    }
+    if (storage.databaseUrl.empty() && (storage.dataDir.empty() || !std::filesystem::exists(storage.dataDir))) {
+      std::fprintf(stderr, "morvane-server: no store to report on: give --data-dir or server.database_url\n");
+      return 1;
+    }
+    auto opened = Storage::Open(storage);
+    if (!opened) {
+      std::fprintf(stderr, "morvane-server: %s\n", opened.Error().c_str());
+      return 1;
+    }
+    try {
+      std::printf("%s", AnalyticsRoutes::Report(**opened, reportService).c_str());
+    } catch (const StorageError& error) {
+      std::fprintf(stderr, "morvane-server: %s\n", error.what());
+      return 1;
+    }
+    return 0;
   }
 
   if (!token && !tokenFromEnvironment && !settings.Has("server.api_token")) {

@@ -169,3 +169,30 @@ void SqlStorage::WriteNode(const std::string& path, const std::string& json) {
     }
   });
 }
+
+// The events sit beside the players, in the players' database.
+void SqlStorage::AddAnalyticsEvents(const std::vector<AnalyticsRecord>& events) {
+  if (events.empty()) return;
+  players_->Transact([&](SqlTransaction& transaction) {
+    const std::int64_t received = Now();
+    for (const AnalyticsRecord& e : events) {
+      transaction.Execute(
+          "INSERT INTO analytics_events (received, installation, service, event, params, time) "
+          "VALUES ($1, $2, $3, $4, $5, $6)",
+          {received, e.installation, e.service, e.event, e.params, e.time});
+    }
+  });
+}
+
+std::vector<AnalyticsTally> SqlStorage::TallyAnalyticsEvents(const std::string& service) {
+  return players_->InTransaction([&](SqlTransaction& transaction) {
+    std::vector<AnalyticsTally> tallies;
+    for (const SqlRow& row :
+         transaction.Query("SELECT installation, event, COUNT(*) FROM analytics_events WHERE service = $1 "
+                           "GROUP BY installation, event ORDER BY installation, event",
+                           {service})) {
+      tallies.push_back({row.Text(0), row.Text(1), row.Int(2)});
+    }
+    return tallies;
+  });
+}

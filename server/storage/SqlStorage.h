@@ -30,6 +30,9 @@ class SqlStorage final : public Storage {
   std::optional<std::string> ReadNode(const std::string& path) override;
   void WriteNode(const std::string& path, const std::string& json) override;
 
+  void AddAnalyticsEvents(const std::vector<AnalyticsRecord>& events) override;
+  std::vector<AnalyticsTally> TallyAnalyticsEvents(const std::string& service) override;
+
   std::string Describe() const override { return description_; }
 
  private:

@@ -1,4 +1,4 @@
-// The one store of a game server: its players and what the cloud stand-ins keep. Two databases hold it:
+// The one store of a game server: its players, what the cloud stand-ins keep and the analytics events. Two databases hold it:
 // SQLite files of one process (the default, and the in-process server's) and PostgreSQL, which several
 // servers share. Both keep the same guarantees: every write in one transaction and in the database
 // before the call returns, a player's row written only with his key, a code spent once.
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "server/storage/AnalyticsStore.h"
 #include "server/storage/CloudStore.h"
 #include "server/storage/PlayerStore.h"
 #include "story/records/Result.h"
@@ -31,7 +32,7 @@ struct StorageOptions {
   std::function<std::int64_t()> clock;
 };
 
-class Storage : public PlayerStore, public CloudStore {
+class Storage : public PlayerStore, public CloudStore, public AnalyticsStore {
  public:
   // Opens the database the options name and creates or migrates its tables. The error says why not.
   static Result<std::unique_ptr<Storage>> Open(const StorageOptions& options);
