@@ -85,8 +85,10 @@ def step(label):
     return int(m.group(1)), int(m.group(2))
 assert step("Loading_Finished") == (1, 1), report
 assert step("first turn (Consequenses_Showed)")[1] == turns, report
+# An endless game ends without a sentence, so without a Game_End event.
+sentences = [g for g in summary["games"] if g["category"] != "infinite"]
 ended = step("an ended sentence (Game_End_*)")[1]
-assert ended == len(summary["games"]), (ended, summary["games"])
+assert ended == len(sentences), (ended, summary["games"])
 stored = sum(int(m.group(1)) for m in re.finditer(r"^\s+(\d+)\s+\S+$", report.split("funnel")[0], re.M))
 assert stored == len(sent["firebase"]), (stored, len(sent["firebase"]))
 print(json.dumps({"turns": turns, "games": len(summary["games"]), "firebase_events": stored}))
