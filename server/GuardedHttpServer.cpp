@@ -207,7 +207,9 @@ std::string MediaType(const std::string& contentType) {
 // accepting thread (a 503 written without waiting). Spare threads end when idle for a while.
 class ConnectionPool final : public httplib::TaskQueue {
  public:
-  ConnectionPool(std::size_t most, std::size_t warm) : most_(std::max<std::size_t>(1, most)), warm_(warm) {}
+  // `held` is kept at the number of connections taken in and not yet ended.
+  ConnectionPool(std::size_t most, std::size_t warm, std::atomic<std::size_t>& held)
+      : most_(std::max<std::size_t>(1, most)), warm_(warm), held_(held) {}
   ~ConnectionPool() override { shutdown(); }
 
   void enqueue(std::function<void()> connection) override {
@@ -221,6 +223,7 @@ class ConnectionPool final : public httplib::TaskQueue {
       return;
     }
     jobs_.push_back(std::move(connection));
+    held_ = busy_ + jobs_.size();
     if (idle_ < jobs_.size() && threads_.size() - finished_.size() < most_) {
       try {
         threads_.emplace_back();
@@ -271,6 +274,7 @@ class ConnectionPool final : public httplib::TaskQueue {
       connection();
       lock.lock();
       --busy_;
+      held_ = busy_ + jobs_.size();
     }
     if (!stopping_) finished_.push_back(self);
   }
@@ -286,6 +290,7 @@ class ConnectionPool final : public httplib::TaskQueue {
 
   const std::size_t most_;
   const std::size_t warm_;
+  std::atomic<std::size_t>& held_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
@@ -301,7 +306,7 @@ GuardedHttpServer::GuardedHttpServer(Limits limits) : limits_(std::move(limits))
   set_keep_alive_max_count(limits_.maxRequestsPerConnection);
   set_keep_alive_timeout(
       std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveIdle).count()));
-  new_task_queue = [this] { return new ConnectionPool(limits_.maxConnections, limits_.warmThreads); };
+  new_task_queue = [this] { return new ConnectionPool(limits_.maxConnections, limits_.warmThreads, held_); };
   set_pre_routing_handler(
       [this](const httplib::Request& request, httplib::Response& response) { return Screen(request, response); });
 }

@@ -15,6 +15,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -47,6 +48,10 @@ class GuardedHttpServer : public httplib::Server {
 
   const Limits& limits() const { return limits_; }
 
+  // The connections the server holds now, served or waiting for a thread: what `maxConnections`
+  // bounds (one turned away is not counted).
+  std::size_t HeldConnections() const { return held_.load(); }
+
   // Reads one request from the stream and writes its answer there, through the same screening and
   // routes as a connection's requests: the way to reach the routes without a socket (the fuzzer).
   bool Answer(httplib::Stream& stream);
@@ -58,4 +63,5 @@ class GuardedHttpServer : public httplib::Server {
   httplib::Server::HandlerResponse Screen(const httplib::Request& request, httplib::Response& response);
 
   Limits limits_;
+  std::atomic<std::size_t> held_{0};
 };

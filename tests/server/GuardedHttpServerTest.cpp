@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -18,6 +19,13 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// How long a test waits for what a small limit makes the server do: generous on a loaded machine, and
+// short of the default limits, so that a limit left unapplied still fails the test.
+std::chrono::milliseconds ShortOfTheDefaults() {
+  const GuardedHttpServer::Limits defaults;
+  return std::min(defaults.keepAliveIdle, defaults.requestDeadline) * 4 / 5;
+}
 
 class GuardedServer : public ::testing::Test {
  protected:
@@ -53,6 +61,19 @@ class GuardedServer : public ::testing::Test {
     return fd;
   }
 
+  // Whether the server comes to hold `count` connections, waiting a generous while.
+  bool Holds(std::size_t count) const {
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    while (server_->HeldConnections() != count) {
+      if (std::chrono::steady_clock::now() > giveUp) {
+        ADD_FAILURE() << "the server holds " << server_->HeldConnections() << " connections, not " << count;
+        return false;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
   // What the server writes on the socket within `wait`, until it closes it.
   static std::string ReadUntilClosed(int fd, std::chrono::milliseconds wait) {
     std::string text;
@@ -77,16 +98,19 @@ TEST_F(GuardedServer, AHeadTrickledPastTheDeadlineIsAnswered408AndClosed) {
   limits.requestDeadline = 300ms;
   Start(limits);
   const int fd = SlowSocket();
-  const auto start = std::chrono::steady_clock::now();
   // A byte every 100 ms would hold a per-read timeout open for ever; the deadline is for the whole head.
-  for (int i = 0; i < 5; ++i) {
-    std::this_thread::sleep_for(100ms);
-    ::send(fd, "s", 1, MSG_NOSIGNAL);
+  // The bytes go on until the server answers, for a while short of the default deadline.
+  const auto giveUp = std::chrono::steady_clock::now() + ShortOfTheDefaults();
+  bool answered = false;
+  while (!answered && std::chrono::steady_clock::now() < giveUp) {
+    pollfd readable{fd, POLLIN, 0};
+    answered = ::poll(&readable, 1, 100) > 0;
+    if (!answered) ::send(fd, "s", 1, MSG_NOSIGNAL);
   }
-  const std::string answer = ReadUntilClosed(fd, 2000ms);
+  ASSERT_TRUE(answered) << "a byte now and then kept the head open";
+  const std::string answer = ReadUntilClosed(fd, ShortOfTheDefaults());
   EXPECT_EQ(RawHttp::Status(answer), 408) << answer;
   EXPECT_NE(answer.find("<closed>"), std::string::npos);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
 }
 
 TEST_F(GuardedServer, AKeptAliveConnectionThatSaysNothingIsClosedAfterTheIdleTime) {
@@ -94,27 +118,29 @@ TEST_F(GuardedServer, AKeptAliveConnectionThatSaysNothingIsClosedAfterTheIdleTim
   limits.keepAliveIdle = 200ms;
   Start(limits);
   const int fd = SlowSocket();
+  const auto sent = std::chrono::steady_clock::now();
   ::send(fd, "st: t\r\n\r\n", 9, MSG_NOSIGNAL);
-  const auto start = std::chrono::steady_clock::now();
-  const std::string answer = ReadUntilClosed(fd, 3000ms);
+  const std::string answer = ReadUntilClosed(fd, ShortOfTheDefaults());
   EXPECT_EQ(RawHttp::Status(answer), 200);
   EXPECT_NE(answer.find("<closed>"), std::string::npos) << "the idle connection was kept";
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, limits.keepAliveIdle) << "closed before its idle time";
 }
 
 TEST_F(GuardedServer, SlowConnectionsHoldUpNobodyAndOneTooManyGets503) {
   GuardedHttpServer::Limits limits;
   limits.maxConnections = 12;
   limits.warmThreads = 2;
+  limits.requestDeadline = 120s;  // the slow connections stay for the whole test, however slow the machine
   Start(limits);
   for (int i = 0; i < 11; ++i) SlowSocket();
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(Holds(11));
   EXPECT_EQ(RawHttp::Status(RawHttp::Exchange(port_, "GET /ping HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n")),
             200)
       << "eleven slow connections held up the twelfth";
+  ASSERT_TRUE(Holds(11)) << "the answered connection was not let go";
   SlowSocket();
-  std::this_thread::sleep_for(100ms);
-  const std::string refused = RawHttp::Exchange(port_, "GET /ping HTTP/1.1\r\nHost: t\r\n\r\n", 2000ms);
+  ASSERT_TRUE(Holds(12));
+  const std::string refused = RawHttp::Exchange(port_, "GET /ping HTTP/1.1\r\nHost: t\r\n\r\n");
   EXPECT_EQ(RawHttp::Status(refused), 503) << refused;
   EXPECT_NE(refused.find("Retry-After"), std::string::npos);
 }
