@@ -115,6 +115,10 @@ class DesktopFrontEnd final : public IFrontEnd {
       voice_->Update(now);
       if (minimised_) continue;
       ++frames;
+      if (!options_.screenshotWhen.empty() && !awaitedShown_) {
+        awaitedShown_ = Shown(engine, options_.screenshotWhen);
+        if (!awaitedShown_) frames = 0;
+      }
       const bool shotDue = !options_.screenshotPath.empty() && frames == std::max(1, options_.screenshotFrames);
       // A screenshot reads the back buffer, so that frame is drawn whatever it looks like.
       if (!renderer_->Draw(exposed_ || screenshotWanted_ || shotDue)) continue;
@@ -261,6 +265,15 @@ class DesktopFrontEnd final : public IFrontEnd {
   bool minimised_ = false;
   bool exposed_ = true;  // the window's picture was lost (first frame, resize, uncovered)
   bool screenshotWanted_ = false;
+  bool awaitedShown_ = false;  // the object a screenshot waits for has shown
+
+  static bool Shown(Engine& engine, const std::string& name) {
+    for (const auto& root : engine.roots()) {
+      GameObject* found = root->name == name ? root.get() : root->FindDescendant<GameObject>(name);
+      if (found && found->activeInHierarchy()) return true;
+    }
+    return false;
+  }
 };
 
 }  // namespace

@@ -21,6 +21,8 @@ struct RunOptions {
   // Desktop: after `screenshotFrames` frames, save the window to `screenshotPath` and quit.
   std::string screenshotPath;
   int screenshotFrames = 0;
+  // Desktop: count those frames from the first frame that shows the object of this name (a window).
+  std::string screenshotWhen;
   // Desktop: the window's first size in points (0: half the canvas, 540 x 960).
   int windowWidth = 0;
   int windowHeight = 0;

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--ui-demo", options.uiDemo)->group("");
   cli.add_option("--screenshot", options.screenshotPath)->group("");
   cli.add_option("--screenshot-frames", options.screenshotFrames)->check(CLI::NonNegativeNumber)->group("");
+  cli.add_option("--screenshot-when", options.screenshotWhen)->group("");
   cli.add_option("--window-width", options.windowWidth)->check(CLI::Range(200, 8192))->group("");
   cli.add_option("--window-height", options.windowHeight)->check(CLI::Range(200, 8192))->group("");
   CLI11_PARSE(cli, argc, argv);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the screenshots of docs/screenshots under Xvfb: the loading scene, the menu, and the windows of
-# a turn (the autoplay bot plays in the window while the picture is taken at a set frame).
+# Takes the screenshots of docs/screenshots under Xvfb: the loading scene, the menu, the windows of
+# a turn, the letter home, the shop and the belongings (the autoplay bot plays in the window while the
+# picture is taken at a set frame).
 # Usage: tools/screenshots.sh [morvane binary] [output folder]
 set -euo pipefail
 morvane=${1:-build/bin/morvane}
@@ -28,4 +29,11 @@ for moment in consequences:360 results:420; do
 done
 rm -rf "$work/turn" && cp -r "$work/game" "$work/turn"
 shot turn-ru 1400 "$work/turn" ru_RU.UTF-8 --autoplay 50 --seed 4
+# Between turns the bot writes home first, then now and then looks into the shop and its belongings:
+# each picture is taken a set time after its window has come up.
+for moment in letter:LetterScreen:600 shop:ShopScreen:40 inventory:BelongingsScreen:40; do
+  IFS=: read -r name window frames <<<"$moment"
+  rm -rf "$work/turn" && cp -r "$work/game" "$work/turn"
+  shot "$name" "$frames" "$work/turn" en_US.UTF-8 --autoplay 200 --seed 5 --screenshot-when "$window"
+done
 ls -la "$out"

@@ -2,18 +2,22 @@
 
 #include <array>
 
+#include "platform/engine/Engine.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
 #include "scenes/ControlNames.h"
 #include "startup/ItemsManager.h"
 #include "story/state/DataManager.h"
 
 namespace {
 
-constexpr int kGiveUpThinks = 40;
+constexpr int kGiveUpThinks = 120;
+constexpr int kLookThinks = 3;  // a player looks at a window a moment before tapping in it
 constexpr int kShopPercent = 25;
 constexpr int kInventoryPercent = 30;
 constexpr int kRemovePercent = 60;
+constexpr int kLookPercent = 10;
 constexpr int kSharePercent = 50;
 constexpr int kEnoughBelongings = 30;  // a player stops buying long before the belongings are full
 constexpr std::array<const char*, 6> kAddressees = {"Masha", "Mama", "Sergei", "Olya", "Мама", "Серёга"};
@@ -29,6 +33,16 @@ bool TapIfReachable(const char* name) {
 int Held() {
   const List<Item>& items = DataManager::state().inventory;
   return items ? static_cast<int>(items->size()) : 0;
+}
+
+// The letter as the screen types it out.
+const ::Text* LetterText() {
+  for (const auto& root : Engine::Current().roots()) {
+    if (GameObject* screen = root->FindDescendant<GameObject>("LetterScreen")) {
+      return screen->FindDescendant<::Text>("Letter");
+    }
+  }
+  return nullptr;
 }
 
 // Contraband among the belongings the window shows.
@@ -54,6 +68,18 @@ void Errands::NewGame() {
 }
 
 void Errands::Start() {
+  // A shop or belongings opened some other way (the restocked shop's card, the purchase panel) are
+  // looked into as on an errand.
+  stage_ = 1;
+  thinks_ = 0;
+  if (Reachable(ControlName::CLOSE_SHOP)) {
+    kind_ = Kind::Shop;
+    return;
+  }
+  if (Reachable(ControlName::CLOSE_INVENTORY)) {
+    kind_ = Kind::Inventory;
+    return;
+  }
   const State& state = DataManager::state();
   // Once per stay on the panel, between two turns of a living character.
   if (state.status.value_or("") != "alive" || state.step == panelStep_ || !Reachable(ControlName::FORWARD)) return;
@@ -68,6 +94,8 @@ void Errands::Start() {
     kind_ = Kind::Inventory;
   } else if (Roll(kShopPercent)) {
     kind_ = Kind::Shop;
+  } else if (Held() > 0 && Roll(kLookPercent)) {
+    kind_ = Kind::Inventory;  // only to look: nothing there to throw away
   }
 }
 
@@ -98,7 +126,7 @@ bool Errands::Shop() {
       if (TapIfReachable(ControlName::SHOP_OPEN)) stage_ = 1;
       return true;
     case 1: {
-      if (!Reachable(ControlName::CLOSE_SHOP)) return true;
+      if (!Reachable(ControlName::CLOSE_SHOP) || thinks_ < kLookThinks) return true;
       const List<Item>& shop = DataManager::state().shop;
       const size_t offered =
           shop && Held() < kEnoughBelongings ? std::min(shop->size(), ControlName::SHOP_SLOTS.size()) : 0;
@@ -133,7 +161,7 @@ bool Errands::Inventory() {
       if (TapIfReachable(ControlName::INVENTORY_OPEN)) stage_ = 1;
       return true;
     case 1: {
-      if (!Reachable(ControlName::CLOSE_INVENTORY)) return true;
+      if (!Reachable(ControlName::CLOSE_INVENTORY) || thinks_ < kLookThinks) return true;
       const List<Item>& held = DataManager::state().inventory;
       const size_t shown = held ? std::min(held->size(), ControlName::INVENTORY_SLOTS.size()) : 0;
       stage_ = 3;
@@ -169,11 +197,17 @@ bool Errands::Letter() {
       if (InputField* field = EventSystem::focused()) {
         field->InsertText(kAddressees[std::uniform_int_distribution<size_t>(0, kAddressees.size() - 1)(random_)]);
         field->SendKey(InputField::Key::Enter);
+        typed_ = 0;
         stage_ = 2;
       }
       return true;
     case 2:
       if (!Reachable(ControlName::LETTER_SHARE)) return true;
+      // Read to its end before it is shared or put away.
+      if (const ::Text* letter = LetterText(); letter && letter->text.size() != typed_) {
+        typed_ = letter->text.size();
+        return true;
+      }
       ++counts_.letters;
       letterWritten_ = true;
       if (Roll(kSharePercent)) TapIfReachable(ControlName::LETTER_SHARE);

@@ -3,6 +3,7 @@
 // writes a letter home with a name it types, once a game. Each errand is a short script of presses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -41,6 +42,7 @@ class Errands {
   int thinks_ = 0;      // in the errand, to give up on one that cannot go on
   int panelStep_ = -1;  // the step at which the panel was last considered
   bool letterWritten_ = false;
-  int before_ = 0;  // money or items before the press that should change them
+  int before_ = 0;    // money or items before the press that should change them
+  size_t typed_ = 0;  // the letter's length at the last look, to read it to its end
   Counts counts_;
 };

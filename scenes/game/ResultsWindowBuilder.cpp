@@ -275,7 +275,7 @@ void BuildSubWindows(ResultWindowController* results, GameObject* window) {
     }
     // The restocked shop's card leads to the shop; the scene binds the control to its window.
     if (shape.window == ResultWindowController::SHOP_WINDOW) {
-      LocalButton(parts.card, ControlName::RESULTS_SHOP, "shop", kSubWindow.cardControl);
+      LocalButton(parts.card, ControlName::RESULTS_SHOP, "to_shop", kSubWindow.cardControl);
     }
     results->subWindows.emplace_back(parts.sub);
   }

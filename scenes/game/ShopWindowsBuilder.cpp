@@ -57,7 +57,7 @@ constexpr SlotLayout kShopSlot{3,
                                Place::TopRight(-10, -10, 150, 60),
                                Place::Left(4, 0, 44, 44),
                                {Place::Right(-8, 0, 96, 56), {34, TextAnchor::MiddleRight, Palette::accent}}};
-constexpr SlotLayout kInventorySlot{4,  220, 230, 16, Place::Top(-18, 140, 140), {Place::Bottom(8, 210, 64), {26}},
+constexpr SlotLayout kInventorySlot{4,  220, 230, 16, Place::Top(-18, 140, 140), {Place::Bottom(8, 210, 64), {24}},
                                     {}, {},  {}};
 
 // The single-item view: a card over a dim backdrop that takes every tap meant for the slots below.
@@ -224,7 +224,7 @@ void ShowBackWithView(const Ref<GameObject>& back, const Ref<GameObject>& single
 
 GameObject* BuildInventory(GameObject* root, InventoryManager** manager) {
   GameObject* card = nullptr;
-  GameObject* window = ItemsWindow(root, "InventoryWindow", "inventory", ControlName::CLOSE_INVENTORY, &card);
+  GameObject* window = ItemsWindow(root, "BelongingsScreen", "inventory", ControlName::CLOSE_INVENTORY, &card);
   auto* inventory = window->AddComponent<InventoryManager>();
   inventory->legal = IconSprite(kPictures.frame, Palette::panelLight);
   inventory->illegal = IconSprite(kPictures.frameIllegal, Palette::bad);
@@ -256,7 +256,7 @@ GameObject* BuildInventory(GameObject* root, InventoryManager** manager) {
 
 GameObject* BuildShop(GameObject* root, SoundController* sound, ShopController** controller) {
   GameObject* card = nullptr;
-  GameObject* window = ItemsWindow(root, "ShopWindow", "shop", ControlName::CLOSE_SHOP, &card);
+  GameObject* window = ItemsWindow(root, "ShopScreen", "shop", ControlName::CLOSE_SHOP, &card);
   auto* shop = window->AddComponent<ShopController>();
   GameObject* grid = Node(card, "Slots", kItemsWindow.grid);
   shop->content = grid;

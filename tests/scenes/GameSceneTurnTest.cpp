@@ -577,4 +577,33 @@ TEST_F(GameSceneTurnTest, ACharacterWithoutEventsAsksForTheFirstAtOnceAndGetsThe
   EXPECT_TRUE(Shown("QuestFolder"));
 }
 
+TEST_F(GameSceneTurnTest, TheRestockedShopsCardOpensTheShopOverTheResults) {
+  State state = Serving();
+  Item tea;
+  tea.id = 1;
+  tea.nameCode = "v_talk";
+  tea.priceInStore = 5;
+  state.shop = std::vector<Item>{tea};
+  Open(state);
+  ASSERT_TRUE(PanelBack());
+  SelectVariantData answer = Answer(After(DataManager::state()), Outcome({StoryChange{"money", {}, "+=", "5"}}));
+  answer.shopUpdated = true;
+  ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
+  ASSERT_TRUE(WaitFor([] { return Shown("ResultsWindow"); }));
+  ASSERT_TRUE(WaitFor(
+      [] {
+        if (Reachable(ControlName::RESULTS_SHOP)) return true;
+        TapIfReachable(ControlName::RESULTS_CONTINUE);
+        return false;
+      },
+      30));
+  ASSERT_TRUE(Press(ControlName::RESULTS_SHOP));
+  ASSERT_TRUE(WaitForControl(ControlName::SHOP_SLOTS[0])) << "the shop opens above the results";
+  RunFor(0.5);
+  EXPECT_TRUE(Reachable(ControlName::CLOSE_SHOP));
+  EXPECT_FALSE(Reachable(ControlName::RESULTS_SHOP));
+  ASSERT_TRUE(Press(ControlName::CLOSE_SHOP));
+  ASSERT_TRUE(WaitForControl(ControlName::RESULTS_CONTINUE)) << "the results go on where they were";
+}
+
 }  // namespace
