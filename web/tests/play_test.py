@@ -6,17 +6,38 @@ Usage: play_test.py MORVANE_SERVER WEB_ROOT [SCREENSHOT]   (exit 77: no chromium
 
 import os
 import random
+import re
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools  # noqa: E402
 
-# Controls by the names the scenes give them, as the headless bot picks them: earlier groups first.
-PREFERRED = [["NewLife", "ToMenu"], ["Start", "Play", "OpenGame"], ["Continue", "Prize", "Close", "Ok", "Skip"],
-             ["Variant", "LuckPay", "LuckDecline"], ["Forward"], ["DialogA", "DialogB"]]
-AVOIDED = ["Settings", "Reset", "Language", "Share", "Rate", "Quit", "Shop", "Store", "Ad", "Leaderboard",
-           "Achievements"]
+
+def control_names():
+    """The names the scenes give the controls, by their constants' names in scenes/ControlNames.h, the
+    header the headless bot reads: a control renamed there is renamed here too."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scenes", "ControlNames.h")
+    with open(header, encoding="utf-8") as f:
+        text = f.read()
+    names = {constant: [value] for constant, value in
+             re.findall(r'inline constexpr const char\* (\w+) = "([^"]+)";', text)}
+    for constant, values in re.findall(r"inline constexpr std::array<const char\*, \d+> (\w+) = \{([^}]*)\};", text):
+        names[constant] = re.findall(r'"([^"]+)"', values)
+    return names
+
+
+# The controls pressed, by their whole names, a group at a time (earlier groups first) as the headless
+# bot presses them: an ended game's way on, the road into the game, going on and closing, answering,
+# forward, a dialog's buttons. Nothing else is pressed, so nothing leaves the game, changes a setting
+# or pays.
+PREFERRED = [["NEW_LIFE", "ENDLESS_NEW_LIFE"], ["START_GAME", "PLAY_GAME"],
+             ["CONSEQUENCES_CONTINUE", "RESULTS_CONTINUE", "NEW_YEAR_CONTINUE", "PRIZE", "CLOSE_FILE", "CLOSE_QUESTS",
+              "CLOSE_IAP", "CLOSE_DESCRIPTION", "CLOSE_SETTINGS", "GAME_SERVICE_CLOSE", "CLOSE_ITEM", "CLOSE_SHOP",
+              "CLOSE_INVENTORY", "CLOSE_RATE_PAGE", "CLOSE_ENDLESS_PAGE", "LETTER_REWARD", "CLOSE_LETTER"],
+             ["VARIANTS", "LUCK_PAY", "LUCK_DECLINE"], ["FORWARD"], ["DIALOG_BUTTON_A", "DIALOG_BUTTON_B"]]
+NAMES = control_names()
+GROUPS = [{name for constant in group for name in NAMES[constant]} for group in PREFERRED]
 PROBE = "MorvanePage.probe()"
 
 
@@ -24,9 +45,8 @@ def pick(controls, chooser):
     """A control of the first group that has one, chosen at random within the group as the headless bot
     does: always taking the first variant loops for ever when it costs more than the character has
     (variant, purchase panel, close, the same variant again)."""
-    usable = [c for c in controls if not any(part in c["name"] for part in AVOIDED)]
-    for group in PREFERRED:
-        found = [c for c in usable if any(part in c["name"] for part in group)]
+    for group in GROUPS:
+        found = [c for c in controls if c["name"] in group]
         if found:
             return chooser.choice(found)
     return None
