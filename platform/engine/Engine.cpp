@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <thread>
 #include <typeinfo>
 
 namespace {
@@ -64,17 +65,33 @@ void Engine::Step(double seconds) {
   inFrame_ = false;
 }
 
-void Engine::FrameBody() {
-  // On a virtual clock, outside work in flight paces the frames: time does not race past a
-  // request's time limit while its answer is still on the way.
-  if (clock_->IsVirtual()) {
-    for (IFramePump* pump : pumps_) {
-      if (pump->HasPendingWork()) {
-        pump->WaitForWork(std::chrono::milliseconds(static_cast<long long>(clock_->FrameTime() * 1000.0)));
-        break;
-      }
+void Engine::PaceVirtualFrame() {
+  const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(clock_->FrameTime()));
+  // Outside work in flight paces the frames: time does not race past a request's time limit while its
+  // answer is still on the way.
+  bool onWallClock = false;
+  bool waited = false;
+  for (IFramePump* pump : pumps_) {
+    onWallClock = onWallClock || pump->OnWallClock();
+    if (!waited && pump->HasPendingWork()) {
+      pump->WaitForWork(std::chrono::duration_cast<std::chrono::milliseconds>(frame));
+      waited = true;
     }
   }
+  // A wait for real seconds (a request's retry pause) spares real outside work: it lasts as long on the
+  // wall clock, so the frames keep its pace while one is pending.
+  if (onWallClock && std::any_of(routines_.begin(), routines_.end(), [](const auto& state) {
+        return !state->finished && state->wait.kind == RoutineWait::Kind::RealSeconds;
+      })) {
+    const auto due = lastFrameOnWallClock_ + frame;
+    if (std::chrono::steady_clock::now() < due) std::this_thread::sleep_until(due);
+  }
+  lastFrameOnWallClock_ = std::chrono::steady_clock::now();
+}
+
+void Engine::FrameBody() {
+  if (clock_->IsVirtual()) PaceVirtualFrame();
   for (size_t i = 0; i < pumps_.size(); ++i) pumps_[i]->Pump();
 
   RunStarts();

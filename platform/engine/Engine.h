@@ -135,6 +135,9 @@ class Engine {
   void Finish(const std::shared_ptr<RoutineState>& state, bool resumeParent);
   void StopRoutine(const std::shared_ptr<RoutineState>& state);
   bool WaitSatisfied(const RoutineWait& wait, bool endOfFrame) const;
+  // On a virtual clock: holds the frame back while outside work is in flight, and to the wall clock's
+  // pace while a routine waits for real seconds with real outside work behind it.
+  void PaceVirtualFrame();
 
   // Lifecycle calls guarded so that one failing component does not stop the frame.
   template <class F>
@@ -155,6 +158,7 @@ class Engine {
   bool quitDone_ = false;
 
   std::vector<IFramePump*> pumps_;
+  std::chrono::steady_clock::time_point lastFrameOnWallClock_;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> registry_;
   size_t holes_ = 0;

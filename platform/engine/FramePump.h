@@ -13,4 +13,7 @@ class IFramePump {
   virtual bool HasPendingWork() const = 0;
   // Blocks for at most `limit`, returning early when outside work is ready to be pumped.
   virtual void WaitForWork(std::chrono::milliseconds limit) = 0;
+  // True when the work is real input and output (a network), which takes wall-clock time whatever the
+  // frame clock says; false for a stand-in answering on the frame loop's time.
+  virtual bool OnWallClock() const { return false; }
 };

@@ -21,6 +21,7 @@ class CurlHttp final : public IHttp {
   void Pump() override;
   bool HasPendingWork() const override;
   void WaitForWork(std::chrono::milliseconds limit) override;
+  bool OnWallClock() const override { return true; }
 
  private:
   struct Impl;

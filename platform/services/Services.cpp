@@ -31,6 +31,7 @@ class InstalledHttpPump final : public IFramePump {
   void Pump() override { Services::Http().Pump(); }
   bool HasPendingWork() const override { return Services::Http().HasPendingWork(); }
   void WaitForWork(std::chrono::milliseconds timeout) override { Services::Http().WaitForWork(timeout); }
+  bool OnWallClock() const override { return Services::Http().OnWallClock(); }
 };
 
 template <typename T>

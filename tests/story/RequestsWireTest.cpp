@@ -2,6 +2,7 @@
 // reset round, with the retry, malformed-answer and refusal rules as they happen on the wire.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -143,6 +144,33 @@ TEST_F(RequestsWireTest, ARefusedConnectionShowsThePopUpUntilTheServerIsBack) {
   EXPECT_TRUE(popUp->activeSelf());
   EXPECT_FALSE(InternetConnectionCheck::hasInternet());
   EXPECT_FALSE(done);
+}
+
+// A server away for two seconds of real time (a database restarting): the retry pause is a second of
+// real time on the virtual clock too, so the client asks again about twice, not once every few frames,
+// and goes on once the server is back.
+TEST_F(RequestsWireTest, RetriesPauseARealSecondWhileTheServerIsAway) {
+  LocalHttpServer away;
+  std::atomic<int> asked{0};
+  std::chrono::steady_clock::time_point first;
+  away.server.Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+    if (asked++ == 0) first = std::chrono::steady_clock::now();
+    if (std::chrono::steady_clock::now() - first < std::chrono::seconds(2)) {
+      response.status = 503;
+      response.set_content("database restarting", "text/plain");
+    } else {
+      response.set_content("{\"data\": {\"content\": []}}", "application/json");
+    }
+  });
+  away.Start();
+  PointAt(away.url(), away.url());
+  bool done = false;
+  Requests::GetAllLocations([&](const std::vector<Location>&) { done = true; });
+  RunUntil([&] { return done; });
+  EXPECT_TRUE(done) << "the client gave up after " << asked << " requests";
+  EXPECT_GE(asked, 3);
+  EXPECT_LE(asked, 5) << "retried without a real pause";
+  Services::InstallHttp(std::make_shared<FakeHttp>());  // its kept-alive connection closes before `away` stops
 }
 
 }  // namespace
