@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "story/records/Json.h"
+#include "story/rules/Limits.h"
 #include "story/rules/Numbers.h"
 
 namespace fs = std::filesystem;
@@ -162,6 +163,7 @@ Balance ReadBalance(const json& file, Faults& faults) {
       {"shopSize", &balance.shopSize, 1, 100},
       {"shopRestockMonths", &balance.shopRestockMonths, 1, kCount},
       {"lastEventsKept", &balance.lastEventsKept, 1, 1000},
+      {"inventoryCap", &balance.inventoryCap, 1, static_cast<int>(Rules::MOST_ITEMS_HELD)},
   };
   const Span spans[] = {
       {"chance", &balance.chance, 0, 100},

@@ -45,6 +45,7 @@ struct Balance {
   int shopSize = 0;
   int shopRestockMonths = 0;
   int lastEventsKept = 0;
+  int inventoryCap = 0;  // items a character holds at most; past it the oldest common item is given up
 };
 
 struct PerkDef {

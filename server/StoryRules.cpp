@@ -327,6 +327,7 @@ std::optional<StoryFault> StoryRules::Select(State s, std::int64_t variantId, bo
   data.addedItems.emplace();
   data.removedItems.emplace();
   data.yearlyRewardItems.emplace();
+  data.givenUpItems.emplace();
   data.complitedQuests.emplace();
   data.isSuccess = success;
 
@@ -493,6 +494,7 @@ std::optional<StoryFault> StoryRules::Select(State s, std::int64_t variantId, bo
     }
     if (s.cmTermCounter >= s.cmTerm) cellmateServed = true;
   }
+  KeepWithinCap(inventory, &*data.givenUpItems);
   if (outcome.shopRefresh) {
     Restock(s, random);
     data.shopUpdated = true;
@@ -522,6 +524,19 @@ std::optional<StoryFault> StoryRules::Select(State s, std::int64_t variantId, bo
   return std::nullopt;
 }
 
+void StoryRules::KeepWithinCap(std::vector<Item>& inventory, std::vector<Item>* givenUp) const {
+  const auto cap = static_cast<std::size_t>(content_.balance.inventoryCap);
+  while (inventory.size() > cap) {
+    auto oldest = std::find_if(inventory.begin(), inventory.end(), [&](const Item& item) {
+      const ItemDef* def = content_.FindItem(item.id);
+      return !def || !def->yearly;
+    });
+    if (oldest == inventory.end()) oldest = inventory.begin();
+    if (givenUp) givenUp->push_back(std::move(*oldest));
+    inventory.erase(oldest);
+  }
+}
+
 std::optional<StoryFault> StoryRules::Buy(State& state, int itemId) const {
   if (!state.shop) return StoryFault{404, fmt::format("item {} is not in the shop", itemId)};
   auto& shop = *state.shop;
@@ -536,6 +551,7 @@ std::optional<StoryFault> StoryRules::Buy(State& state, int itemId) const {
   if (!state.inventory) state.inventory.emplace();
   state.inventory->push_back(std::move(*offered));
   shop.erase(offered);
+  KeepWithinCap(*state.inventory, nullptr);
   state.updatedAt = Now();
   return std::nullopt;
 }

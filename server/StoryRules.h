@@ -47,6 +47,9 @@ class StoryRules {
  private:
   std::int64_t Now() const;
   void Restock(State& state, StoryRandom& random) const;
+  // Gives up held items while there are more than the cap: the oldest common one first (a yearly reward
+  // is a keepsake), the oldest of all when only those are left. What goes is added to `givenUp`.
+  void KeepWithinCap(std::vector<Item>& inventory, std::vector<Item>* givenUp) const;
   void NewCellmate(State& state, StoryRandom& random) const;
   const EventDef* Pick(const State& state, StoryRandom& random) const;
   void Begin(State& state, const EventDef& event) const;

@@ -190,12 +190,18 @@ void ResultWindowController::FillRows() {
     }
   }
 
-  // One row per item: the first fills the fixed row, the others copies of it.
-  const auto fillItems = [this](const std::vector<Item>& list, int rowIndex, bool added) {
+  // One row per item: the first fills the fixed row, the others copies of it. An item given up for
+  // room says so.
+  std::vector<std::pair<Item, bool>> removed;
+  for (const Item& item : DataManager::removed()) removed.emplace_back(item, false);
+  for (const Item& item : DataManager::givenUp()) removed.emplace_back(item, true);
+  std::vector<std::pair<Item, bool>> added;
+  for (const Item& item : DataManager::added()) added.emplace_back(item, false);
+  const auto fillItems = [this](const std::vector<std::pair<Item, bool>>& list, int rowIndex, bool added) {
     ResultItem* row = RowAt(rowIndex);
     if (!row) return;
     for (size_t i = 0; i < list.size(); ++i) {
-      const Item& item = list[i];
+      const auto& [item, givenUp] = list[i];
       ResultItem* target = row;
       if (i > 0) {
         GameObject* copy = GameObject::Instantiate(*row->gameObject(), mainResults.get());
@@ -204,11 +210,13 @@ void ResultWindowController::FillRows() {
         target = copy->GetComponent<ResultItem>();
         extraItems.emplace_back(target);
       }
-      target->SetUp(Localize(item.nameCode), ItemPicture(item.nameCode, false));
+      const std::string name = Localize(item.nameCode);
+      target->SetUp(givenUp ? LocalizationManager::Localize("item_given_up", {name}) : name,
+                    ItemPicture(item.nameCode, false));
     }
   };
-  fillItems(DataManager::added(), ADDED_ROW, true);
-  fillItems(DataManager::removed(), REMOVED_ROW, false);
+  fillItems(added, ADDED_ROW, true);
+  fillItems(removed, REMOVED_ROW, false);
 }
 
 Routine ResultWindowController::ShowResults() {

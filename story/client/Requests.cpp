@@ -426,6 +426,7 @@ bool Requests::OnVariantSelected(const std::string& answer, const Callback& call
   SelectVariantData& data = *message->data;
   DataManager::added() = data.addedItems.value_or(std::vector<Item>{});
   DataManager::removed() = data.removedItems.value_or(std::vector<Item>{});
+  DataManager::givenUp() = data.givenUpItems.value_or(std::vector<Item>{});
   DataManager::aftermath() = std::move(data.aftermath);
   DataManager::newState() = std::move(*data.state);
   DataManager::Cache().State(DataManager::newState());

@@ -38,9 +38,10 @@ struct SelectVariantData {
   bool newCellmate = false;
   bool isSuccess = false;
   bool oldCellmateDead = false;
+  List<Item> givenUpItems;  // held items given up to keep the belongings within their cap, oldest first
 
   MORVANE_FIELDS(SelectVariantData, state, aftermath, addedItems, removedItems, yearlyRewardItems, complitedQuests,
-                 shopUpdated, newCellmate, isSuccess, oldCellmateDead)
+                 shopUpdated, newCellmate, isSuccess, oldCellmateDead, givenUpItems)
 };
 
 struct SelectVariantMessage {

@@ -48,6 +48,8 @@ class DataManager {
   static ::State& oldState() { return Part().oldState; }
   static std::vector<Item>& added() { return Part().added; }
   static std::vector<Item>& removed() { return Part().removed; }
+  // Held items the answer gave up to keep the belongings within their cap.
+  static std::vector<Item>& givenUp() { return Part().givenUp; }
   static std::vector<Item>& yearlyRewardItems() { return Part().yearlyRewardItems; }
   static StoryVariant& selected() { return Part().selected; }
   static std::optional<StoryAftermath>& aftermath() { return Part().aftermath; }
@@ -93,6 +95,7 @@ class DataManager {
     ::State oldState;
     std::vector<Item> added;
     std::vector<Item> removed;
+    std::vector<Item> givenUp;
     std::vector<Item> yearlyRewardItems;
     StoryVariant selected;
     std::optional<StoryAftermath> aftermath;

@@ -249,6 +249,65 @@ TEST_F(StoryRulesTest, TheEndlessModeHasNoReleaseAndAYearlyReward) {
   EXPECT_EQ(FindChange(longer, "term"), nullptr);
 }
 
+// The belongings never hold more than the cap, whatever brings the item: the oldest common item goes
+// first, a yearly keepsake only when nothing else is left, and the answer names what was given up.
+TEST_F(StoryRulesTest, TheBelongingsKeepWithinTheirCapGivingUpTheOldestCommonItemFirst) {
+  const auto cap = static_cast<std::size_t>(content_->balance.inventoryCap);
+  const auto held = [&](std::vector<int> first, int rest) {
+    std::vector<Item> items;
+    for (int id : first) items.push_back(content_->FindItem(id)->item);
+    while (items.size() < cap) items.push_back(content_->FindItem(rest)->item);
+    return items;
+  };
+  const auto ids = [](const std::vector<Item>& items) {
+    std::vector<int> out;
+    for (const Item& item : items) out.push_back(item.id);
+    return out;
+  };
+  const struct {
+    const char* what;
+    const char* category;
+    std::vector<Item> inventory;
+    std::int64_t variant;  // 9000011 gives two teas (1); 9000018 in the twelfth month a yearly reward
+    std::vector<int> givenUp;
+  } cases[] = {
+      {"common ones, oldest first", "lite", held({4, 2, 8, 3}, 7), 9000011, {2, 3}},
+      {"a new common item when keepsakes fill it", "lite", held({}, 4), 9000011, {1, 1}},
+      {"the oldest keepsake when nothing else is held", "infinite", held({8}, 11), 9000018, {8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    State state = Character(c.category);
+    state.termCounter = 11;
+    state.term = 100;
+    state.inventory = c.inventory;
+    const SelectVariantData data = Answer(state, 900001, c.variant);
+    EXPECT_EQ(ids(*data.givenUpItems), c.givenUp);
+    EXPECT_EQ(data.state->inventory->size(), cap);
+    // What was held and given, less what was given up.
+    std::vector<int> expected = ids(c.inventory);
+    for (const auto* given : {&*data.addedItems, &*data.yearlyRewardItems}) {
+      for (const Item& item : *given) expected.push_back(item.id);
+    }
+    for (int id : c.givenUp) expected.erase(std::find(expected.begin(), expected.end(), id));
+    std::vector<int> after = ids(*data.state->inventory);
+    std::sort(expected.begin(), expected.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, expected);
+  }
+
+  // A purchase into full belongings gives up the oldest common item too.
+  State buyer = Character();
+  buyer.inventory = held({4, 2}, 7);
+  const Item offered = buyer.shop->front();
+  buyer.money = offered.priceInStore;
+  ASSERT_FALSE(rules.Buy(buyer, offered.id));
+  EXPECT_EQ(buyer.inventory->size(), cap);
+  EXPECT_EQ(buyer.inventory->front().id, 4);
+  EXPECT_EQ(Count(buyer, 2), 0);
+  EXPECT_EQ(buyer.inventory->back().id, offered.id);
+}
+
 TEST_F(StoryRulesTest, MonthsBringBirthdaysRestocksAndTheCellmatesRelease) {
   State state = Character();
   state.term = 100;

@@ -35,7 +35,7 @@ constexpr const char* kPack = R"({
   "knife": "Knife", "tea": "Tea", "cards": "Cards", "soap": "Soap", "rope": "Rope",
   "assigned_nickname": "You are now called", "lefty": "Лёвша",
   "isolator": "Isolator", "free": "Free", "dead": "Dead", "kuzin": "Kuzin",
-  "quest_a": "First quest", "quest_b": "Second quest", "lamp": "Lamp"
+  "quest_a": "First quest", "quest_b": "Second quest", "lamp": "Lamp", "item_given_up": "No room: gave up {0}"
 })";
 
 std::shared_ptr<Sprite> MakeSprite(const std::string& name) {
@@ -404,6 +404,14 @@ TEST_F(ResultWindowTest, ExtraItemRowsAreCopiesAtTheirSiblingIndexes) {
   ContinueUntilClosed();
   EXPECT_EQ(container->childCount(), 12u) << "the copies are gone when the window closes";
   EXPECT_TRUE(window->extraItems.empty());
+}
+
+TEST_F(ResultWindowTest, AnItemGivenUpForRoomSaysSoAmongTheRemovedOnes) {
+  DataManager::removed() = {MakeItem("soap")};
+  DataManager::givenUp() = {MakeItem("tea")};
+  DataManager::state().nextEvents = std::vector<std::int64_t>{5};
+  window->Show();
+  EXPECT_EQ(ContainerTexts(), (std::vector<std::string>{"Soap", "It happened", "No room: gave up Tea"}));
 }
 
 TEST_F(ResultWindowTest, ItemRowsAndTheYearlyRewardShowTheItemPictures) {
