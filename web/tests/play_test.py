@@ -41,14 +41,33 @@ GROUPS = [{name for constant in group for name in NAMES[constant]} for group in 
 PROBE = "MorvanePage.probe()"
 
 
-def pick(controls, chooser):
+ANSWERS = GROUPS[3]
+PURCHASE_PANEL_CLOSE = NAMES["CLOSE_IAP"][0]
+
+
+def pick(controls, chooser, refused):
     """A control of the first group that has one, chosen at random within the group as the headless bot
-    does: always taking the first variant loops for ever when it costs more than the character has
-    (variant, purchase panel, close, the same variant again)."""
+    does, but never an answer in `refused`: one that opened the purchase panel, as it costs more than
+    the character has (pressed again, it would open the panel again)."""
     for group in GROUPS:
-        found = [c for c in controls if c["name"] in group]
+        found = [c for c in controls if c["name"] in group and c["name"] not in refused]
         if found:
             return chooser.choice(found)
+    return None
+
+
+def answer_outcome(browser, timeout=3):
+    """After an answer was pressed: "refused" when the purchase panel opens, "taken" when the answers go,
+    None when neither happens in time (the press missed a control still moving in)."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        probe = browser.evaluate(PROBE)
+        names = {c["name"] for c in probe["controls"]} if probe else set()
+        if PURCHASE_PANEL_CLOSE in names:
+            return "refused"
+        if probe and not names & ANSWERS:
+            return "taken"
+        time.sleep(0.1)
     return None
 
 
@@ -106,6 +125,7 @@ def main():
 
         turns, last_step, deadline, typed = 0, None, time.time() + 120, False
         chooser = random.Random(1)
+        refused = {}  # answered step: the answers that opened the purchase panel there
         while turns < 3:
             if time.time() > deadline:
                 raise AssertionError(f"only {turns} turns in time; last probe {browser.evaluate(PROBE)}")
@@ -120,9 +140,13 @@ def main():
                     type_a_name(browser, letter)
                     typed = True
                     continue
-                control = pick(probe["controls"], chooser)
+                step_refused = refused.setdefault(probe["answeredStep"], set())
+                control = pick(probe["controls"], chooser, step_refused)
                 if control:
                     browser.click(control["x"], control["y"])
+                    if control["name"] in ANSWERS and answer_outcome(browser) == "refused":
+                        step_refused.add(control["name"])
+                        print(f"{control['name']} opened the purchase panel at step {probe['answeredStep']}")
             time.sleep(0.35)
         assert typed, "the letter never offered itself"
         print(f"played {turns} turns")
