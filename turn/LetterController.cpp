@@ -161,7 +161,12 @@ Routine LetterController::TypeText() {
   if (!text) co_return;
   auto* fitter = text->GetComponent<ContentSizeFitter>();
   const Ref<ContentSizeFitter> fit(fitter);
-  if (fitter) fitter->SetEnabled(false);
+  if (fitter) {
+    // The letter takes its whole height first: a text fitted while empty would show none of the lines
+    // typed into it.
+    fitter->SetLayoutAlong(1);
+    fitter->SetEnabled(false);
+  }
   co_await ::TypeText(text, text->text, SymbolsPerSecond, textColor);
   if (fit) fit->SetEnabled(true);
 }

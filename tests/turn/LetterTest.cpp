@@ -11,6 +11,7 @@
 #include "platform/services/MemoryResources.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
 #include "presentation/OneItem.h"
 #include "save/SaveManager.h"
 #include "startup/LocalizationManager.h"
@@ -208,13 +209,21 @@ TEST_F(LetterTest, TheNameFieldIsFocusedAfterTheScreenHasSettled) {
 }
 
 TEST_F(LetterTest, TheLetterIsTypedOutWhole) {
+  // The screen fitted its letter to the empty text when it came up.
+  auto* fitter = letter->text->GetComponent<ContentSizeFitter>();
+  fitter->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+  RectTransform* area = RectTransform::Ensure(letter->text->gameObject());
+  area->sizeDelta = {300, 0};
+  fitter->SetLayoutAlong(1);
   DataManager::state().step = 0;
   letter->CreateLetter("Al");
   const std::string whole = letter->text->text;
+  const float wholeHeight = letter->text->preferredHeight();
   letter->StartCoroutine(letter->TypeText());
   Frames(2);
   EXPECT_LT(letter->text->text.size(), whole.size());
-  EXPECT_FALSE(letter->text->GetComponent<ContentSizeFitter>()->enabled()) << "no fitting while typing";
+  EXPECT_FALSE(fitter->enabled()) << "no fitting while typing";
+  EXPECT_GE(area->size().y, wholeHeight) << "the lines typed so far have no room to show in";
   RunFor(3);
   EXPECT_EQ(letter->text->text, whole);
   EXPECT_TRUE(letter->text->GetComponent<ContentSizeFitter>()->enabled());
