@@ -30,10 +30,11 @@ done
 rm -rf "$work/turn" && cp -r "$work/game" "$work/turn"
 shot turn-ru 1400 "$work/turn" ru_RU.UTF-8 --autoplay 50 --seed 4
 # Between turns the bot writes home first, then now and then looks into the shop and its belongings:
-# each picture is taken a set time after its window has come up.
-for moment in letter:LetterScreen:600 shop:ShopScreen:40 inventory:BelongingsScreen:40; do
-  IFS=: read -r name window frames <<<"$moment"
+# each picture is taken a set number of frames after its window has come up (the letter as it is typed
+# out, the shop open before a slot is pressed, belongings that hold contraband).
+for moment in letter:LetterScreen:600:5 shop:ShopScreen:25:5 inventory:BelongingsScreen:40:6; do
+  IFS=: read -r name window frames seed <<<"$moment"
   rm -rf "$work/turn" && cp -r "$work/game" "$work/turn"
-  shot "$name" "$frames" "$work/turn" en_US.UTF-8 --autoplay 200 --seed 5 --screenshot-when "$window"
+  shot "$name" "$frames" "$work/turn" en_US.UTF-8 --autoplay 200 --seed "$seed" --screenshot-when "$window"
 done
 ls -la "$out"

@@ -57,7 +57,8 @@ constexpr SlotLayout kShopSlot{3,
                                Place::TopRight(-10, -10, 150, 60),
                                Place::Left(4, 0, 44, 44),
                                {Place::Right(-8, 0, 96, 56), {34, TextAnchor::MiddleRight, Palette::accent}}};
-constexpr SlotLayout kInventorySlot{4,  220, 230, 16, Place::Top(-18, 140, 140), {Place::Bottom(8, 210, 64), {24}},
+// A belongings slot's name stays inside the contraband frame's tape, which runs round the rim.
+constexpr SlotLayout kInventorySlot{4,  220, 230, 16, Place::Top(-18, 140, 140), {Place::Bottom(10, 192, 62), {24}},
                                     {}, {},  {}};
 
 // The single-item view: a card over a dim backdrop that takes every tap meant for the slots below.

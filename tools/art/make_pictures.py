@@ -1017,13 +1017,27 @@ def card_picture(name):
 
 
 # The frames of the shop and inventory slots and of the single-item view: steel for what a prisoner may
-# hold, rust red with hazard stripes along the foot for contraband.
+# hold, rust red inside hazard tape for contraband. The tape runs round the rim, where a slot's name and
+# the view's buttons never reach.
 FRAMES = {
     "frame_legal": (240, 260, False),
     "frame_illegal": (240, 260, True),
     "frame_legal_big": (256, 344, False),
     "frame_illegal_big": (256, 344, True),
 }
+HAZARD_YELLOW = (236, 196, 60)
+HAZARD_BLACK = (36, 30, 28)
+
+
+def hazard(period):
+    """Diagonal yellow and black stripes `period` pixels apart, their edges smoothed over a pixel."""
+    def fill(x, y):
+        s = (x + y + 1) % period
+        half = period / 2
+        edge = min(s, abs(s - half), period - s) / math.sqrt(2)
+        w = 0.5 + min(edge, 0.5) if s < half else 0.5 - min(edge, 0.5)
+        return mix(HAZARD_BLACK, HAZARD_YELLOW, w)
+    return fill
 
 
 def frame_picture(name):
@@ -1032,19 +1046,14 @@ def frame_picture(name):
     edge = (214, 84, 60) if illegal else STEEL_LIGHT
     c = Canvas(w, h)
     c.round_rect(2, 2, w - 2, h - 2, 20, darker(edge, 0.25))
-    c.round_rect(6, 6, w - 6, h - 6, 17, edge)
+    if illegal:
+        c.round_rect(4, 4, w - 4, h - 4, 18, hazard(18))
+        c.round_rect(11, 11, w - 11, h - 11, 14, darker(edge, 0.3))
+    else:
+        c.round_rect(6, 6, w - 6, h - 6, 17, edge)
     c.round_rect(12, 12, w - 12, h - 12, 13, vgrad(lighter(base, 0.18), darker(base, 0.35), 12, h - 12))
     c.glow(w * 0.3, h * 0.2, w * 0.7, WHITE, 0.12)
-    if illegal:
-        band = 22
-        for i in range(-2, w // 18 + 2):
-            x0 = 12 + i * 36
-            c.polygon([(x0, h - 12), (x0 + 18, h - 12), (x0 + 18 + band, h - 12 - band), (x0 + band, h - 12 - band)],
-                      (236, 196, 60), 0.85)
-        c.rect(0, h - 12 - band - 3, w, h - 12 - band, darker(edge, 0.3))
-        c.round_rect(2, h - 12, w - 2, h - 2, 6, darker(edge, 0.25))
-        c.round_rect(6, h - 12, w - 6, h - 6, 4, edge)
-    else:
+    if not illegal:
         for x, y in ((20, 20), (w - 20, 20), (20, h - 20), (w - 20, h - 20)):
             c.ellipse(x, y, 4, 4, STEEL_LIGHT, 0.8)
     c.grain(4, sum(map(ord, name)))
