@@ -1,6 +1,8 @@
 // A crash in the middle of a save must leave a backup that loads: a child process writes the backup to
-// the real preference store as fast as it can and is killed without warning, again and again.
+// the real preference store as fast as it can and is killed without warning, again and again, each time
+// a while after its first save is done.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,12 +31,14 @@ TEST(SaveBackupCrash, AKilledSaveLeavesTheLastBackupReadable) {
   SaveManager::data()->state->money = -1;
   SaveManager::data()->state->firstNameCode = std::string(200000, 'x');
   SaveManager::SaveBackup();
-  int lastSeen = -1;
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    int saved[2];
+    ASSERT_EQ(::pipe(saved), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(saved[0]);
       Services::InstallPrefs(std::make_shared<SqlitePrefs>(path));
       SaveManager::data() = SaveData{};
       // Big enough that a write takes a while; each save carries its own number in several places.
@@ -45,9 +49,15 @@ TEST(SaveBackupCrash, AKilledSaveLeavesTheLastBackupReadable) {
         SaveManager::data()->state = state;
         SaveManager::data()->years = n;
         SaveManager::SaveBackup();
+        if (n == 0) ::close(saved[1]);  // the first save is done
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(60 + 37 * round));
+    ::close(saved[1]);
+    // However slow the machine, the kill comes after the child's first save, in one of the later ones.
+    pollfd done{saved[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&done, 1, 60'000), 1) << "the child's first save did not end";
+    ::close(saved[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + 37 * round));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
@@ -57,10 +67,9 @@ TEST(SaveBackupCrash, AKilledSaveLeavesTheLastBackupReadable) {
     ASSERT_TRUE(backup.has_value()) << "the backup does not load after a crash";
     ASSERT_TRUE(backup->state.has_value());
     EXPECT_EQ(backup->state->money, backup->years) << "a backup made of two saves";
+    EXPECT_GE(backup->years, 0) << "the killed child's finished save was lost";
     EXPECT_EQ(backup->state->firstNameCode->size(), 200000u);
-    lastSeen = backup->years;
   }
-  EXPECT_GE(lastSeen, 0) << "no save ever finished before a kill";
   SaveManager::data().reset();
   std::filesystem::remove_all(dir);
 }
