@@ -10,6 +10,7 @@ find_package(utf8cpp QUIET)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(SDL2 QUIET)
+find_package(ZLIB QUIET)
 find_package(OpenSSL REQUIRED)
 
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)

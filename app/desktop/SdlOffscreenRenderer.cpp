@@ -1,57 +1,14 @@
 #include "app/desktop/SdlOffscreenRenderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <fmt/format.h>
 
-#include <cstring>
-
+#include "app/desktop/PngEncoder.h"
 #include "app/desktop/SdlRenderer.h"
 #include "app/desktop/SdlTextCache.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Screen.h"
-
-namespace {
-
-// An SDL stream that writes into a growing buffer.
-struct Sink {
-  std::vector<std::uint8_t> bytes;
-  size_t at = 0;
-};
-
-Sink& SinkOf(SDL_RWops* rw) { return *static_cast<Sink*>(rw->hidden.unknown.data1); }
-
-Sint64 SinkSize(SDL_RWops* rw) { return static_cast<Sint64>(SinkOf(rw).bytes.size()); }
-
-Sint64 SinkSeek(SDL_RWops* rw, Sint64 offset, int whence) {
-  Sink& sink = SinkOf(rw);
-  const Sint64 base = whence == RW_SEEK_SET   ? 0
-                      : whence == RW_SEEK_CUR ? static_cast<Sint64>(sink.at)
-                                              : static_cast<Sint64>(sink.bytes.size());
-  const Sint64 to = base + offset;
-  if (to < 0) return SDL_SetError("seek before the start of the picture");
-  sink.at = static_cast<size_t>(to);
-  return to;
-}
-
-size_t SinkRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
-
-size_t SinkWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
-  Sink& sink = SinkOf(rw);
-  const size_t length = size * count;
-  if (sink.bytes.size() < sink.at + length) sink.bytes.resize(sink.at + length);
-  std::memcpy(sink.bytes.data() + sink.at, data, length);
-  sink.at += length;
-  return count;
-}
-
-int SinkClose(SDL_RWops* rw) {
-  SDL_FreeRW(rw);
-  return 0;
-}
-
-}  // namespace
 
 std::optional<std::vector<std::uint8_t>> SdlOffscreenRenderer::RenderPng(GameObject& root, int width, int height) {
   if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) {
@@ -79,21 +36,11 @@ std::optional<std::vector<std::uint8_t>> SdlOffscreenRenderer::RenderPng(GameObj
     Screen::SetSafeArea(safeArea);
     if (text) text->ReleasePictures();
 
-    Sink sink;
-    SDL_RWops* rw = SDL_AllocRW();
-    if (rw) {
-      rw->size = SinkSize;
-      rw->seek = SinkSeek;
-      rw->read = SinkRead;
-      rw->write = SinkWrite;
-      rw->close = SinkClose;
-      rw->hidden.unknown.data1 = &sink;
-      if (IMG_SavePNG_RW(surface, rw, 1) == 0) {
-        png = std::move(sink.bytes);
-      } else {
-        Log::Warning(fmt::format("The picture was not encoded: {}", IMG_GetError()));
-      }
+    if (SDL_LockSurface(surface) == 0) {
+      png = PngEncoder::Encode(surface->pixels, surface->w, surface->h, surface->pitch);
+      SDL_UnlockSurface(surface);
     }
+    if (!png) Log::Warning("The picture was not encoded");
     SDL_DestroyRenderer(sdl);
   }
   if (surface) SDL_FreeSurface(surface);

@@ -107,12 +107,14 @@ bool DiskFiles::OverwriteText(const std::string& path, std::string_view text) {
   if (fs::path(path).filename().empty()) {
     error = "not a file name";
   } else if (EnsureParent(fs::path(path), error)) {
-    // Reusing the file's inode spares the file system a new one and a rename on every write.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Reusing the file's inode spares the file system a new one and a rename on every write; cutting it
+    // to length after the write, not to nothing before it, spares the file system from flushing its
+    // blocks at the close as it does for a file rewritten from empty.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
       error = std::strerror(errno);
     } else {
-      bool ok = WriteFully(fd, text.data(), text.size());
+      bool ok = WriteFully(fd, text.data(), text.size()) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
       if (!ok) error = std::strerror(errno);
       if (::close(fd) != 0 && ok) {
         ok = false;

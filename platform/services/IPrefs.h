@@ -1,5 +1,6 @@
 // Persistent key-value preferences of the installation, as Unity's PlayerPrefs: a key holds either an
-// integer or a string, and setting one kind replaces the other. Every write is durable when it returns.
+// integer or a string, and setting one kind replaces the other. Every write outlives the program (a crash,
+// a kill) once it returns; writes made together (WriteTogether) outlive a power cut too.
 #pragma once
 
 #include <functional>
@@ -21,7 +22,8 @@ class IPrefs {
   virtual void DeleteKey(std::string_view key) = 0;
   virtual void DeleteAll() = 0;
 
-  // Runs `writes` on this thread; their writes land together: after a crash either all of them are there
-  // or none. A store that keeps every write on its own writes them one by one.
+  // Runs `writes` on this thread; their writes land together, synced to the disk: after a crash or a power
+  // cut either all of them are there or none. A store that keeps every write on its own writes them one
+  // by one.
   virtual void WriteTogether(const std::function<void()>& writes) { writes(); }
 };

@@ -96,10 +96,11 @@ struct SqlitePrefs::Store {
     if (rc != SQLITE_OK) return OpenFailure{rc, store->LastError()};
     sqlite3_extended_result_codes(store->db, 1);
     sqlite3_busy_timeout(store->db, 2000);
-    // WAL with full sync: a commit is on disk before the write returns, and a crash rolls back cleanly.
+    // WAL: a commit is in the log before the write returns, and a crash rolls back cleanly; the log is
+    // synced at checkpoints (and for writes made together, below).
     // The journal mode is the first access to the file, so a file that is not a database fails here.
     if (auto failure = Exec(store->db, "PRAGMA journal_mode=WAL")) return failure;
-    if (auto failure = Exec(store->db, "PRAGMA synchronous=FULL")) return failure;
+    if (auto failure = Exec(store->db, "PRAGMA synchronous=NORMAL")) return failure;
     // `value` has no declared type, so integers and strings keep their own storage class.
     if (auto failure =
             Exec(store->db,
@@ -272,6 +273,9 @@ void SqlitePrefs::WriteTogether(const std::function<void()>& writes) {
   {
     std::lock_guard lock(mutex_);
     if (++together_ == 1 && store_) {
+      // Their commit is synced to the disk: what is written together (a purchase and its receipt) must
+      // outlive a power cut.
+      Exec(store_->db, "PRAGMA synchronous=FULL");
       if (auto failure = Exec(store_->db, "BEGIN IMMEDIATE")) {
         Log::Error(fmt::format("Could not begin writing preferences together: {}", failure->message));
       }
@@ -279,11 +283,14 @@ void SqlitePrefs::WriteTogether(const std::function<void()>& writes) {
   }
   const auto finish = [this](bool commit) {
     std::lock_guard lock(mutex_);
-    if (--together_ > 0 || !store_ || sqlite3_get_autocommit(store_->db)) return;
-    if (auto failure = Exec(store_->db, commit ? "COMMIT" : "ROLLBACK")) {
-      Log::Error(fmt::format("Could not write preferences together: {}", failure->message));
-      if (!sqlite3_get_autocommit(store_->db)) sqlite3_exec(store_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (--together_ > 0 || !store_) return;
+    if (!sqlite3_get_autocommit(store_->db)) {
+      if (auto failure = Exec(store_->db, commit ? "COMMIT" : "ROLLBACK")) {
+        Log::Error(fmt::format("Could not write preferences together: {}", failure->message));
+        if (!sqlite3_get_autocommit(store_->db)) sqlite3_exec(store_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+      }
     }
+    Exec(store_->db, "PRAGMA synchronous=NORMAL");
   };
   try {
     writes();

@@ -1,5 +1,8 @@
-// The real preference store: one SQLite file in WAL mode with full sync, one transaction per write, so a
-// value is on disk when the setter returns and a crash leaves either the old or the new value, never half.
+// The real preference store: one SQLite file in WAL mode, one transaction per write, so a value is in the
+// file's log when the setter returns and a crash leaves either the old or the new value, never half. The
+// log is synced to the disk at its checkpoints and whenever writes are made together, not at every write
+// (the backup save is written twice a turn): a power cut may take the latest single writes, never the
+// file's wholeness.
 // A file that cannot be read is moved aside and a fresh one started; a failed write keeps the old value.
 #pragma once
 

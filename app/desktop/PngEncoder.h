@@ -1,0 +1,16 @@
+// PNG files from 32-bit pixels, made for speed: every row filtered by its left neighbour and deflated at
+// zlib's fastest level. A letter's picture of 1080 x 1920 takes milliseconds this way, where the image
+// library's adaptive filters at its default level take a quarter of a second.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace PngEncoder {
+
+// `pixels` holds `height` rows of `width` pixels, each 0xAARRGGBB, a row starting every `pitchBytes`
+// bytes; the file is 8-bit RGBA. Nothing for a picture without pixels or one zlib cannot take.
+std::optional<std::vector<std::uint8_t>> Encode(const void* pixels, int width, int height, int pitchBytes);
+
+}  // namespace PngEncoder
