@@ -12,6 +12,7 @@
 
 #include "app/FrontEnd.h"
 #include "app/Voice.h"
+#include "app/desktop/ScreenshotCues.h"
 #include "app/desktop/SdlAudioOutput.h"
 #include "app/desktop/SdlInput.h"
 #include "app/desktop/SdlRenderer.h"
@@ -55,7 +56,8 @@ class DesktopFrontEnd final : public IFrontEnd {
         renderer_(std::make_unique<SdlRenderer>(renderer, text_.get())),
         input_(window),
         audio_(std::make_unique<SdlAudioOutput>()),
-        voice_(std::make_unique<Voice>(options.voice)) {
+        voice_(std::make_unique<Voice>(options.voice)),
+        cues_(options.screenshotPresses, options.screenshotWhen) {
     if (text_) Text::SetMeasurer(text_.get());
     AudioSource::SetOutput(audio_.get());
     input_.onScreenshotKey = [this] { screenshotWanted_ = true; };
@@ -115,11 +117,9 @@ class DesktopFrontEnd final : public IFrontEnd {
       voice_->Update(now);
       if (minimised_) continue;
       ++frames;
-      if (!options_.screenshotWhen.empty() && !awaitedShown_) {
-        awaitedShown_ = Shown(engine, options_.screenshotWhen);
-        if (!awaitedShown_) frames = 0;
-      }
-      const bool shotDue = !options_.screenshotPath.empty() && frames == std::max(1, options_.screenshotFrames);
+      cues_.Step(engine, frames);
+      const bool shotDue = !options_.screenshotPath.empty() && cues_.countFrom() >= 0 &&
+                           frames - cues_.countFrom() == std::max(1, options_.screenshotFrames);
       // A screenshot reads the back buffer, so that frame is drawn whatever it looks like.
       if (!renderer_->Draw(exposed_ || screenshotWanted_ || shotDue)) continue;
       exposed_ = false;
@@ -262,18 +262,10 @@ class DesktopFrontEnd final : public IFrontEnd {
   SdlInput input_;
   std::unique_ptr<SdlAudioOutput> audio_;
   std::unique_ptr<Voice> voice_;
+  ScreenshotCues cues_;
   bool minimised_ = false;
   bool exposed_ = true;  // the window's picture was lost (first frame, resize, uncovered)
   bool screenshotWanted_ = false;
-  bool awaitedShown_ = false;  // the object a screenshot waits for has shown
-
-  static bool Shown(Engine& engine, const std::string& name) {
-    for (const auto& root : engine.roots()) {
-      GameObject* found = root->name == name ? root.get() : root->FindDescendant<GameObject>(name);
-      if (found && found->activeInHierarchy()) return true;
-    }
-    return false;
-  }
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Engine;
 
@@ -11,6 +12,7 @@ struct RunOptions {
   bool console = false;
   bool headless = false;
   int autoplayTurns = 0;
+  double autoplayThinkSeconds = 0.3;  // the bot's pause between two presses (slower to watch it play)
   long long seed = 0;
   std::string server;
   std::string dataDir;
@@ -21,8 +23,10 @@ struct RunOptions {
   // Desktop: after `screenshotFrames` frames, save the window to `screenshotPath` and quit.
   std::string screenshotPath;
   int screenshotFrames = 0;
-  // Desktop: count those frames from the first frame that shows the object of this name (a window).
+  // Desktop: count those frames from the first frame that shows the object of this name (a window), once
+  // the controls of `screenshotPresses` were pressed in turn, each as soon as it could be reached.
   std::string screenshotWhen;
+  std::vector<std::string> screenshotPresses;
   // Desktop: the window's first size in points (0: half the canvas, 540 x 960).
   int windowWidth = 0;
   int windowHeight = 0;

@@ -64,6 +64,7 @@ std::optional<std::string> GameRun::Prepare(const RunOptions& options, Engine& e
     bot_ = object->AddComponent<AutoplayBot>();
     bot_->targetTurns = options.autoplayTurns;
     bot_->seed = seed;
+    bot_->thinkSeconds = static_cast<float>(options.autoplayThinkSeconds);
     object->SetActive(true);
   }
   return std::nullopt;

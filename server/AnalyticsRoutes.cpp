@@ -96,8 +96,8 @@ std::string Report(AnalyticsStore& store, const std::string& service) {
        }},
   };
 
-  std::string out = fmt::format("Analytics events of the service \"{}\": {} installations\n\nevents per name:\n",
-                                service, installations.size());
+  std::string out = fmt::format("Analytics events of the service \"{}\": {} installation{}\n\nevents per name:\n",
+                                service, installations.size(), installations.size() == 1 ? "" : "s");
   std::vector<std::pair<std::string, std::int64_t>> names(perName.begin(), perName.end());
   std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   for (const auto& [name, count] : names) out += fmt::format("  {:>8}  {}\n", count, name);

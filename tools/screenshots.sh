@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Takes the screenshots of docs/screenshots under Xvfb: the loading scene, the menu, the windows of
-# a turn, the letter home, the shop and the belongings (the autoplay bot plays in the window while the
-# picture is taken at a set frame).
+# Takes the screenshots of docs/screenshots under Xvfb: the loading scene, the menu and its settings
+# window, the windows of a turn, the letter home, the shop and the belongings (the autoplay bot plays in
+# the window while the picture is taken at a set frame), and the menu's pages after the first release.
 # Usage: tools/screenshots.sh [morvane binary] [output folder]
 set -euo pipefail
 morvane=${1:-build/bin/morvane}
@@ -36,5 +36,17 @@ for moment in letter:LetterScreen:600:5 shop:ShopScreen:25:5 inventory:Belonging
   IFS=: read -r name window frames seed <<<"$moment"
   rm -rf "$work/turn" && cp -r "$work/game" "$work/turn"
   shot "$name" "$frames" "$work/turn" en_US.UTF-8 --autoplay 200 --seed "$seed" --screenshot-when "$window"
+done
+# The settings window, which the bot never opens: pressed open, pictured a moment later.
+shot settings 40 "$work/fresh" en_US.UTF-8 --screenshot-press Settings --screenshot-when SettingsPanel
+# A first character a few answers from release: the bot plays it out in the window at a watchable pace and
+# starts a new life. The menu then shows the rating request over the endless mode's introduction; the
+# introduction is pictured once the request is pressed away.
+"$morvane" --headless --autoplay 10 --seed 1 --data-dir "$work/release" >/dev/null 2>&1
+for page in rate:RatePage: endless:EndlessPage:CloseRatePage; do
+  IFS=: read -r name window press <<<"$page"
+  rm -rf "$work/page" && cp -r "$work/release" "$work/page"
+  shot "$name" 30 "$work/page" en_US.UTF-8 --autoplay 12 --seed 1 --autoplay-think 1.2 --screenshot-when "$window" \
+    ${press:+--screenshot-press "$press"}
 done
 ls -la "$out"

@@ -65,7 +65,15 @@ std::string Describe(const EventSystem::Control& c) {
     }
     return fmt::format("✎ {}", shown);
   }
-  return label;
+  // A control that shows its value beside its name (the text speed): "name: value".
+  std::string value;
+  bool first = true;
+  for (const Text* text : c.control->gameObject()->GetComponentsInChildren<Text>()) {
+    if (!text->isActiveAndEnabled() || text->text.empty()) continue;
+    if (!first) value += (value.empty() ? "" : " ") + OneLine(text->text);
+    first = false;
+  }
+  return value.empty() ? label : fmt::format("{}: {}", label, value);
 }
 
 }  // namespace

@@ -16,12 +16,16 @@ using namespace kit;
 
 namespace {
 
+// Each box as tall as what it holds: the title, up to four lines of text, the rating page's stars, and the
+// close control at the foot. The rating page's box is the taller of the two.
 struct PageLayout {
-  Place box = Place::At(0, 0, 920, 1000);
-  LabelShape title{Place::Top(-60, 820, 160), {54, TextAnchor::MiddleCenter, Palette::accent}};
-  LabelShape body{Place::Top(-250, 800, 420), {40, TextAnchor::UpperCenter}};
+  float boxWidth = 920;
+  float endlessHeight = 660;
+  float rateHeight = 840;
+  LabelShape title{Place::Top(-60, 820, 140), {54, TextAnchor::MiddleCenter, Palette::accent}};
+  LabelShape body{Place::Top(-220, 800, 240), {40, TextAnchor::UpperCenter}};
   // The rating page's five stars in a row under its text.
-  float starsY = -720;
+  float starsY = -480;
   float starSize = 130;
   float starStep = 150;
   int starFontSize = 80;
@@ -36,12 +40,12 @@ struct PageParts {
 };
 
 // The page's shade and box, its fade and its close control.
-PageParts Page(GameObject* canvas, const char* name, const char* titleKey, const char* bodyKey, const char* closeName,
-               InfoPagesController* pages) {
+PageParts Page(GameObject* canvas, const char* name, float height, const char* titleKey, const char* bodyKey,
+               const char* closeName, InfoPagesController* pages) {
   const PageLayout& layout = kPage;
   GameObject* page = Fill(canvas, name);
   page->AddComponent<Image>()->color = Palette::shade;
-  GameObject* box = Panel(page, "Box", layout.box)->gameObject();
+  GameObject* box = Panel(page, "Box", Place::At(0, 0, layout.boxWidth, height))->gameObject();
   LocalLabel(box, "Title", titleKey, layout.title);
   LocalLabel(box, "Body", bodyKey, layout.body);
   Animator* fade = FadeStates(page, layout.fade, WhenGone::SwitchOff);
@@ -61,7 +65,7 @@ void Stars(GameObject* box, RatePageController* rate) {
   for (int i = 0; i < RatePageController::MAX_STARS; ++i) {
     const float x = (static_cast<float>(i) - (RatePageController::MAX_STARS - 1) / 2.0f) * layout.starStep;
     const ButtonShape shape{Place::Top(layout.starsY, layout.starSize, layout.starSize).ShiftedX(x),
-                            {Color::white(), Palette::backdrop, layout.starFontSize}};
+                            {Color::white(), Palette::text, layout.starFontSize}};
     LabeledButton star = MakeButton(box, ControlName::RATE_STARS[static_cast<std::size_t>(i)], "★", shape);
     star.image->sprite = rate->empty;
     rate->stars.emplace_back(star.image);
@@ -74,14 +78,18 @@ void Stars(GameObject* box, RatePageController* rate) {
 InfoPagesController* BuildInfoPages(GameObject* canvas) {
   GameObject* holder = Fill(canvas, "InfoPages");
   auto* pages = holder->AddComponent<InfoPagesController>();
-  const PageParts rate = Page(holder, "RatePage", "rate_title", "rate_body", ControlName::CLOSE_RATE_PAGE, pages);
+  // The endless introduction lies under the rating request, whose taller box hides it whole when both are
+  // due: one page at a time, the rating first.
+  pages->endlessPage =
+      Page(holder, "EndlessPage", kPage.endlessHeight, "endless_page_title", "endless_page_body",
+           ControlName::CLOSE_ENDLESS_PAGE, pages)
+          .page;
+  const PageParts rate =
+      Page(holder, "RatePage", kPage.rateHeight, "rate_title", "rate_body", ControlName::CLOSE_RATE_PAGE, pages);
   auto* rating = rate.page->AddComponent<RatePageController>();
   rating->ratePage = rate.page;
   Stars(rate.box, rating);
   pages->ratePage = rate.page;
-  pages->endlessPage =
-      Page(holder, "EndlessPage", "endless_page_title", "endless_page_body", ControlName::CLOSE_ENDLESS_PAGE, pages)
-          .page;
   return pages;
 }
 

@@ -31,12 +31,13 @@ struct SettingsLayout {
   float textSpeedY = -530;
   float voiceY = -650;
   float languageY = -770;
-  LabelShape rowLabel{Place::Left(0, 0, 440, 100), {40, TextAnchor::MiddleLeft}};
+  LabelShape rowLabel{Place::Left(0, 0, 660, 100), {40, TextAnchor::MiddleLeft}};
   Place switchBox = Place::Right(0, 0, 100, 80);
   float checkMargin = 14;
-  // The text speed's name over its row's right end, outside the row so that it reads as the row's value
-  // (the console lists it beside the controls); a tap on the row moves to the next speed.
-  TextLook speedName{38, TextAnchor::MiddleRight, Palette::accent};
+  // The text speed's name in a face at its row's right end, like a switch's, so that it reads as
+  // something to tap, and as the row's value in the console. A tap on the row moves to the next speed.
+  Vector2 speedFace{260, 80};
+  TextLook speedName{38, TextAnchor::MiddleCenter, Palette::accent};
   LabelShape languageName{Place::At(0, 0, 420, 100), {44}};
   ButtonShape languagePrev{Place::Left(0, 0, 120, 100), {Palette::panelLight, Palette::text, 52}};
   ButtonShape languageNext{Place::Right(0, 0, 120, 100), {Palette::panelLight, Palette::text, 52}};
@@ -76,8 +77,11 @@ void TextSpeedRow(GameObject* box, SettingsWindowController* settings) {
   const SettingsLayout& layout = kSettings;
   GameObject* row = Row(box, ControlName::TEXT_SPEED, "text_speed", layout.textSpeedY);
   auto* button = row->AddComponent<Button>();
-  settings->textSpeedName = LocalLabel(box, "TextSpeedName", "",
-                                       {Place::Top(layout.textSpeedY, layout.row.x, layout.row.y), layout.speedName});
+  Image* face = Panel(row, "TextSpeedFace", Place::Right(0, 0, layout.speedFace.x, layout.speedFace.y),
+                      Palette::panelLight);
+  face->raycastTarget = false;
+  settings->textSpeedName = LocalLabel(face->gameObject(), "TextSpeedName", "",
+                                       {Place::At(0, 0, layout.speedFace.x, layout.speedFace.y), layout.speedName});
   settings->textSpeedName->gameObject()->GetComponent<Text>()->raycastTarget = false;
   OnClick(button, [settings] { settings->NextTextSpeed(); });
 }
@@ -102,6 +106,8 @@ void LanguageRow(GameObject* box) {
 
 SettingsWindowController* BuildSettingsWindow(GameObject* canvas, SoundController* sound) {
   const SettingsLayout& layout = kSettings;
+  // The menu's button that opens the window lies under the window's shade, out of reach while it is open.
+  auto open = LocalButton(canvas, ControlName::SETTINGS, "settings", layout.open);
   GameObject* panel = Fill(canvas, "SettingsPanel");
   panel->AddComponent<Image>()->color = Palette::shade;
   GameObject* box = Panel(panel, "Box", layout.box)->gameObject();
@@ -127,7 +133,6 @@ SettingsWindowController* BuildSettingsWindow(GameObject* canvas, SoundControlle
   OnClick(close.button, [panel] { panel->SetActive(false); });
   panel->SetActive(false);
 
-  auto open = LocalButton(canvas, ControlName::SETTINGS, "settings", layout.open);
   OnClick(open.button, [panel] { panel->SetActive(true); });
   return settings;
 }

@@ -70,6 +70,17 @@ TEST_F(ConsoleRendererTest, ListsVisibleTextsInReadingOrderThenNumberedControls)
   EXPECT_EQ(Where(screen, "Играть"), Where(screen, "[1] Играть") + 4);
 }
 
+TEST_F(ConsoleRendererTest, AControlShowingItsValueBesideItsNameListsBothOnItsLine) {
+  // As the settings window's text speed: the row's name, then the value it shows (and not among the texts).
+  GameObject* value = GameObject::Create("Value", demo.play->gameObject());
+  value->AddComponent<Text>()->text = "Fast";
+  Frames(1);
+  const std::string screen = console.Render();
+  const std::string line = "[1] Играть: ";
+  ASSERT_NE(Where(screen, line + "Fast"), std::string::npos) << screen;
+  EXPECT_EQ(Where(screen, "Fast"), Where(screen, line) + line.size()) << screen;
+}
+
 TEST_F(ConsoleRendererTest, TypedLinesDriveTheControls) {
   console.Render();
   struct Step {
