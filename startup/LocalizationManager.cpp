@@ -244,6 +244,24 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// The argument place "{n}" opening at `open`: its number and where its "}" is; none for other braces.
+std::optional<std::pair<size_t, size_t>> ArgumentPlace(std::string_view text, size_t open) {
+  size_t close = open + 1;
+  while (close < text.size() && text[close] >= '0' && text[close] <= '9' && close - open <= 9) ++close;
+  if (close == open + 1 || close >= text.size() || text[close] != '}') return std::nullopt;
+  size_t index = 0;
+  std::from_chars(text.data() + open + 1, text.data() + close, index);
+  return std::pair{index, close};
+}
+
+// The first argument place of `text` that `given` arguments leave empty.
+std::optional<size_t> UnfilledArgument(std::string_view text, size_t given) {
+  for (size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+    if (const auto place = ArgumentPlace(text, open); place && place->first >= given) return place->first;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string LocalizationManager::Language() {
@@ -284,6 +302,13 @@ std::string LocalizationManager::Localize(std::string_view key, const Localizati
     } else {
       Log::Warning("Translation for " + std::string(key) + " on " + language + " not found");
       text = std::string(key);
+    }
+  }
+  if (const std::optional<size_t> wanted = UnfilledArgument(text, args.size())) {
+    // The templating would leave an empty hole there ("Record: "): the caller forgot the argument.
+    if (part.shortOfArguments.emplace(key).second) {
+      Log::Error("Translation for " + std::string(key) + " needs argument {" + std::to_string(*wanted) + "}; " +
+                 std::to_string(args.size()) + " given");
     }
   }
   if (!args.empty()) text = FillArguments(text, args);
@@ -474,17 +499,11 @@ std::string LocalizationManager::FillArguments(std::string_view text, const Loca
   while (at < text.size()) {
     const size_t open = text.find('{', at);
     if (open == std::string_view::npos) break;
-    size_t close = open + 1;
-    while (close < text.size() && text[close] >= '0' && text[close] <= '9' && close - open <= 9) ++close;
-    if (close > open + 1 && close < text.size() && text[close] == '}') {
-      size_t index = 0;
-      std::from_chars(text.data() + open + 1, text.data() + close, index);
-      if (index < args.size()) {
-        out.append(text.substr(at, open - at));
-        out += FormatArg(args[index], comma);
-        at = close + 1;
-        continue;
-      }
+    if (const auto place = ArgumentPlace(text, open); place && place->first < args.size()) {
+      out.append(text.substr(at, open - at));
+      out += FormatArg(args[place->first], comma);
+      at = place->second + 1;
+      continue;
     }
     out.append(text.substr(at, open + 1 - at));
     at = open + 1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -91,6 +92,7 @@ class LocalizationManager : public Component {
     ServerCall pullLocalization;
     std::function<std::string(std::string_view)> replaceKeys;
     std::optional<std::string> _Language;
+    std::set<std::string, std::less<>> shortOfArguments;  // keys already reported shown without one
   };
   static RunPart& Part() { return Run::Current().Get<RunPart>(); }
   static std::optional<std::string>& _Language() { return Part()._Language; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Plays the console front-end as a reader would, in one language, and checks every screen: no text with
-a brace left in it, no raw key (a word_with_underscores), no endless screen reading "Time left".
+a brace left in it, no raw key (a word_with_underscores), no screen of an endless game reading "Time left".
 Usage: console_turns.py MORVANE LANG DATA_DIR MAX_SCREENS SEED   (ANSWERS=N stops after N answers;
 SHOW=1 prints the screens). Exit status 1 when a screen showed a fault.
 It answers the variants at random, goes on past every page, pages the menu's tabs now and then, and
@@ -31,7 +31,17 @@ def read_screen(timeout=20):
 pack = __import__("json").load(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "Localizations", lang + ".json")))
 go_on = {pack[k] for k in ("continue", "ok", "start", "play", "new_life", "close", "luck_decline", "luck_use_karma") if k in pack} | {"Got it", "Понятно"}
 side = {pack[k] for k in ("quests", "inventory", "shop", "history", "cellmate", "change_character", "karma", "achievements", "leaderboard", "settings", "rate_app", "reset_progress") if k in pack}
-endless_seen = False
+endless_seen = 0  # screens of an endless game
+# The game's own word on the category: the state it keeps in its cache (a normal game's end page also
+# reads "Time served", so the screen alone cannot tell).
+cached_state = os.path.join(data, "cache", "stateCache.json")
+last_category = None
+def endless_game():
+    global last_category
+    try:
+        with open(cached_state) as f: last_category = (__import__("json").load(f).get("crime") or {}).get("category")
+    except (OSError, ValueError): pass  # not written yet, or caught in the middle of a write
+    return last_category == "infinite"
 while screens < screens_wanted and variants_pressed < int(os.environ.get("ANSWERS", "1000000")):
     s = read_screen()
     if s is None: break
@@ -40,8 +50,8 @@ while screens < screens_wanted and variants_pressed < int(os.environ.get("ANSWER
         if re.match(r"^\s*\[\d+\]", line) is None and "{" in line: problems.setdefault("brace: " + line.strip(), screens)
         for m in rawkey.findall(line):
             problems.setdefault("raw key: " + m + " in: " + line.strip()[:100], screens)
-    if "Time served" in s or "Отсижено" in s:
-        endless_seen = True
+    if endless_game():
+        endless_seen += 1
         for line in s.splitlines():
             if line.strip().startswith(("Time left", "Срок:")) or "· Time left" in line or "· Срок:" in line:
                 problems.setdefault("endless screen with a time left: " + line.strip()[:100], screens)
@@ -64,6 +74,6 @@ while screens < screens_wanted and variants_pressed < int(os.environ.get("ANSWER
 p.stdin.write(b"q\n"); p.stdin.flush()
 try: p.wait(20)
 except Exception: p.kill()
-print({"lang": lang, "screens": screens, "answers": variants_pressed, "endless_seen": endless_seen, "problems": len(problems)})
+print({"lang": lang, "screens": screens, "answers": variants_pressed, "endless_screens": endless_seen, "problems": len(problems)})
 for k in list(problems)[:30]: print("  ", k)
 sys.exit(1 if problems else 0)

@@ -127,6 +127,36 @@ TEST_F(LocalizeTest, PositionalArgumentsComeBeforeTemplating) {
   EXPECT_EQ(LocalizationManager::Localize("odd", {1}), " ");
 }
 
+// A place left without its argument reads as a hole ("Record: "), so it is reported, once per key.
+TEST_F(LocalizeTest, ATextShownShortOfItsArgumentsIsAnError) {
+  BuiltIn("en", R"({"coins": "{0} coins", "two": "{1} and {0}", "far": "{0}{3}", "odd": "{x} {0", "plain": "none"})");
+  const struct {
+    const char* key;
+    LocalizationArgs args;
+    const char* error;  // nullptr: none
+  } cases[] = {
+      {"coins", {}, "coins needs argument {0}; 0 given"},
+      {"coins", {5}, nullptr},
+      {"two", {1}, "two needs argument {1}; 1 given"},
+      {"two", {1, 2}, nullptr},
+      {"far", {1}, "far needs argument {3}; 1 given"},
+      {"odd", {}, nullptr},
+      {"plain", {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const ::Run run(1);
+    log->Clear();
+    LocalizationManager::Localize(c.key, c.args);
+    LocalizationManager::Localize(c.key, c.args);
+    if (c.error) {
+      EXPECT_TRUE(log->Contains(LogLevel::Error, c.error)) << c.key;
+      EXPECT_EQ(log->Count(LogLevel::Error), 1u) << "once per key: " << c.key;
+    } else {
+      EXPECT_EQ(log->Count(LogLevel::Error), 0u) << c.key << " " << c.args.size();
+    }
+  }
+}
+
 TEST_F(LocalizeTest, NumbersFollowTheDeviceCulture) {
   BuiltIn("en", R"({"n": "[{0}]"})");
   EXPECT_EQ(LocalizationManager::Localize("n", {2.5f}), "[2.5]");
