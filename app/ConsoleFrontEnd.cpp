@@ -1,7 +1,6 @@
 // Console: the widget tree as text in a terminal; the player types commands on standard input.
 // Frames run on the engine's clock; the loop sleeps on the input between frames, never spins. A screen
 // is printed once it has stopped changing for a moment, so a text being typed out is shown whole.
-#include <fmt/format.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -15,14 +14,13 @@
 #include "app/FrontEnd.h"
 #include "app/Voice.h"
 #include "app/console/ConsoleRenderer.h"
+#include "app/console/ConsoleStatus.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/DesktopAppInfo.h"
 #include "platform/services/Services.h"
 #include "startup/LocalizationManager.h"
-#include "story/state/DataManager.h"
 #include "turn/GameManager.h"
 #include "turn/StoryHistory.h"
-#include "turn/VariableTranslator.h"
 
 namespace {
 
@@ -58,13 +56,7 @@ size_t TerminalColumns(int fd) {
 std::string StatusRule(size_t width) {
   std::string status;
   if (const GameManager* game = GameManager::Ins(); game && game->isActiveAndEnabled()) {
-    // The money and karma counters are on the screen itself.
-    const State& state =
-        DataManager::newState().step > DataManager::state().step ? DataManager::newState() : DataManager::state();
-    const std::int32_t left = DataManager::IsEndless() ? state.termCounter : state.term - state.termCounter;
-    status = fmt::format(" {}: {} · {}: {} ", LocalizationManager::Localize("rank"),
-                         VariableTranslator::Rank2String(state.rank), LocalizationManager::Localize(DataManager::IsEndless() ? "endless_term" : "character_term"),
-                         VariableTranslator::Term2String(left));
+    status = ConsoleStatus::Words();  // the money and karma counters are on the screen itself
   }
   size_t columns = 0;
   for (unsigned char c : status) columns += (c & 0xC0) != 0x80;

@@ -10,9 +10,10 @@ void EndlessModeUISetup::Start() {
   if (!DataManager::IsEndless()) return;
   onEndlessMode.Raise();
   if (SaveManager::Record() <= 0 || !recordText) return;
+  // The record goes in before the text is switched on, which translates it: never "Record: " alone.
+  SetRecord();
   recordText->gameObject()->SetActive(true);
   languageChange_ = Subscription(LocalizationManager::LanguageChange(), [this] { SetRecord(); });
-  SetRecord();
 }
 
 void EndlessModeUISetup::OnDestroy() { languageChange_.Reset(); }

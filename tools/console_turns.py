@@ -31,7 +31,10 @@ def read_screen(timeout=20):
 pack = __import__("json").load(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "Localizations", lang + ".json")))
 go_on = {pack[k] for k in ("continue", "ok", "start", "play", "new_life", "close", "luck_decline", "luck_use_karma") if k in pack} | {"Got it", "Понятно"}
 side = {pack[k] for k in ("quests", "inventory", "shop", "history", "cellmate", "change_character", "karma", "achievements", "leaderboard", "settings", "rate_app", "reset_progress") if k in pack}
+# How the pack says "time left": the status panel's and the status rule's label, and the term row's words.
+time_left = (pack["character_term"] + ":", pack["read_term_left"].split("{0}")[0].strip())
 endless_seen = 0  # screens of an endless game
+direction = 1  # the way the menu's tabs are paged
 # The game's own word on the category: the state it keeps in its cache (a normal game's end page also
 # reads "Time served", so the screen alone cannot tell).
 cached_state = os.path.join(data, "cache", "stateCache.json")
@@ -53,7 +56,7 @@ while screens < screens_wanted and variants_pressed < int(os.environ.get("ANSWER
     if endless_game():
         endless_seen += 1
         for line in s.splitlines():
-            if line.strip().startswith(("Time left", "Срок:")) or "· Time left" in line or "· Срок:" in line:
+            if any(line.strip().startswith(label) or "· " + label in line for label in time_left):
                 problems.setdefault("endless screen with a time left: " + line.strip()[:100], screens)
     controls = re.findall(r"^\s*\[(\d+)\]\s*(.*)$", s, re.M)
     ok = [(n, l) for n, l in controls if not avoid.search(l) and "unavailable" not in l and "недоступ" not in l]
@@ -63,8 +66,14 @@ while screens < screens_wanted and variants_pressed < int(os.environ.get("ANSWER
     first = [(n, l) for n, l in ok if l.strip() in go_on]
     right = [(n, l) for n, l in ok if l.strip() == ">"]
     left = [(n, l) for n, l in ok if l.strip() == "<"]
-    if right and first and random.random() < 0.3: first = right
-    if (right or left) and not first: first = left or right
+    if right or left:
+        # The menu's tabs: paged one way past the locked ones, turning at either end, and a tab that is
+        # open is started half the time, so every open category (the endless one last of all) is played.
+        arrow = right if direction > 0 else left
+        if not arrow:
+            direction = -direction
+            arrow = right if direction > 0 else left
+        if not first or (arrow and random.random() < 0.5): first = arrow or first
     others = [(n, l) for n, l in ok if l.strip() not in side and l.strip() != "?"]
     choice = first or others or ok
     n, l = random.choice(choice)

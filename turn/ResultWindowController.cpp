@@ -174,7 +174,13 @@ void ResultWindowController::FillRows() {
   const bool noNextEvents = !state.nextEvents || state.nextEvents->empty();
   if (!locationWindow && noNextEvents) {
     if (ResultItem* row = RowAt(TERM_ROW)) {
-      const std::int32_t months = DataManager::IsEndless() ? state.termCounter : state.term - state.termCounter;
+      const bool endless = DataManager::IsEndless();
+      const std::int32_t months = endless ? state.termCounter : state.term - state.termCounter;
+      // Where the row is read rather than seen, its words say which way the months count.
+      if (auto* words = row->value ? row->value->GetComponent<LocalizationReading>() : nullptr) {
+        words->key = endless ? "read_term_served" : "read_term_left";
+        words->Translate();
+      }
       if (termChange) {
         const bool shorter = termChange->_operator == "-=";
         row->SetUp(VariableTranslator::Term2String(months), nullptr, shorter ? minusTerm : extraTerm,

@@ -10,6 +10,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/http/FakeHttp.h"
 #include "platform/services/FakeAppInfo.h"
+#include "platform/services/MemoryResources.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -176,8 +177,11 @@ TEST_F(SelectManagerTest, StartSendsOneResetAtATimeWhileTheServerFails) {
 }
 
 TEST_F(SelectManagerTest, EndlessDecorationShowsTheRecordOnlyAboveZero) {
+  services.resources().AddText("Localizations/en",
+                               R"({"endless_record": "Record: {0}", "term_yy": "{0} yr", "term_mm": "{0} mo"})");
   for (int record : {0, 27}) {
     SCOPED_TRACE(record);
+    log->Clear();
     DataManager::state().crime = Crime{};
     DataManager::state().crime->category = "infinite";
     SaveManager::data() = SaveData{};
@@ -197,6 +201,10 @@ TEST_F(SelectManagerTest, EndlessDecorationShowsTheRecordOnlyAboveZero) {
     Frames(2);
     EXPECT_EQ(decorated, 1);
     EXPECT_EQ(recordObject->activeSelf(), record > 0);
+    if (record > 0) {
+      EXPECT_EQ(recordObject->GetComponent<Text>()->text, "Record: 2 yr 3 mo");
+    }
+    EXPECT_EQ(log->Count(LogLevel::Error), 0u) << "the record was never shown without its figure";
     Object::Destroy(root);
     Frames(1);
   }

@@ -47,7 +47,8 @@ class GameSceneFixture : public ScriptedStoryFixture {
       "max_rank": "Best rank", "score": "Score {0}", "money": "Money", "karma": "Karma",
       "endless_term": "Served", "endless_record": "Record: {0}", "new_record": "New record",
       "endless_final_title": "Sentence over", "endless_page_title": "Endless sentence unlocked",
-      "history_event": "Event {0}", "history_chosen": "You chose: {0}", "read_money_change": "{0} money"
+      "history_event": "Event {0}", "history_chosen": "You chose: {0}", "read_money_change": "{0} money",
+      "read_term_left": "Left: {0}", "read_term_served": "Served: {0}"
     })");
     services.resources().AddText("RU/GameDescriptions", R"(["rank_info", "debt_info", "relations_info"])");
     for (const char* group : {"helpInform", "noConflicts", "nojobrefuse", "nogambling", "jobrefuse", "illegal",

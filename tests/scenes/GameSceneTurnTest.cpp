@@ -7,6 +7,7 @@
 
 #include "platform/audio/RecordingAudioOutput.h"
 #include "platform/services/MemoryPrefs.h"
+#include "platform/ui/Reading.h"
 #include "scenes/GameWidgets.h"
 #include "tests/scenes/GameSceneFixture.h"
 #include "turn/StarsSlider.h"
@@ -30,6 +31,11 @@ class GameSceneTurnTest : public GameSceneFixture {
     ServeSelect(id, answer);
     ASSERT_TRUE(Press(ControlName::VARIANTS[0]));
     ASSERT_NO_FATAL_FAILURE(PassConsequences());
+  }
+  // The results' term row as the console or a screen reader tells it.
+  static std::string TermRowRead() {
+    const auto* value = ObjectUnder<::Text>("TermRow", "Value");
+    return value ? Reading::Of(*value) : "<no term row>";
   }
   // Presses continue on the results and its sub-windows until the results have closed.
   void FinishResults() {
@@ -81,6 +87,7 @@ TEST_F(GameSceneTurnTest, APlainTurnFromForwardThroughEveryWindowBackToThePanel)
   EXPECT_TRUE(Shown("MoneyRow"));
   EXPECT_EQ(TextOf("Value", "MoneyRow"), "+30");
   EXPECT_TRUE(Shown("TermRow")) << "the story line ended: the term left is shown";
+  EXPECT_EQ(TermRowRead(), "Left: 1 y 6 mo");
   EXPECT_EQ(TextOf("Value", "DescriptionRow"), "A quiet day.");
   EXPECT_FALSE(Shown("KarmaRow")) << "a row only for what changed";
   EXPECT_FALSE(Shown("ConsequencesWindow"));
@@ -476,6 +483,8 @@ TEST_F(GameSceneTurnTest, AnEndlessNewYearAndANewRecord) {
   reward.nameCode = "it_cake";
   answer.yearlyRewardItems = std::vector<Item>{reward};
   ASSERT_NO_FATAL_FAILURE(PlayTo(answer));
+  ASSERT_TRUE(WaitForControl(ControlName::RESULTS_CONTINUE));
+  EXPECT_EQ(TermRowRead(), "Served: 2 y") << "read aloud or in the console, the row says what it counts";
   ASSERT_TRUE(Press(ControlName::RESULTS_CONTINUE));
   ASSERT_TRUE(WaitForControl(ControlName::NEW_YEAR_CONTINUE));
   EXPECT_EQ(TextOf("OldYear"), "2");
