@@ -54,6 +54,7 @@ void InventoryManager::SetUpInventory() {
     }
     slot->SetActive(true);
   }
+  onSetUp.Raise(std::min(count, slots));
 }
 
 void InventoryManager::SingleItem(int i) {

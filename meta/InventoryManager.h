@@ -2,12 +2,14 @@
 // single-item view that opens on a tap, and throwing the selected item away.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Run.h"
 #include "platform/graphics/Texture.h"
+#include "platform/ui/UiEvent.h"
 
 class OneItem;
 
@@ -24,6 +26,7 @@ class InventoryManager : public Component {
   std::shared_ptr<Sprite> legal, illegal;
   std::shared_ptr<Sprite> legalBig, illegalBig;
   Ref<OneItem> singleItem;
+  UiEvent<size_t> onSetUp;  // the number of slots in use after each set-up (the scene sizes the list to it)
 
   void SetUpInventory();
   void SingleItem(int i);

@@ -74,11 +74,15 @@ inline constexpr const char* CLOSE_INVENTORY = "CloseInventory";
 inline constexpr std::array<const char*, 9> SHOP_SLOTS = {"ShopSlot1", "ShopSlot2", "ShopSlot3",
                                                           "ShopSlot4", "ShopSlot5", "ShopSlot6",
                                                           "ShopSlot7", "ShopSlot8", "ShopSlot9"};
-inline constexpr std::array<const char*, 20> INVENTORY_SLOTS = {
-    "InventorySlot1",  "InventorySlot2",  "InventorySlot3",  "InventorySlot4",  "InventorySlot5",
-    "InventorySlot6",  "InventorySlot7",  "InventorySlot8",  "InventorySlot9",  "InventorySlot10",
-    "InventorySlot11", "InventorySlot12", "InventorySlot13", "InventorySlot14", "InventorySlot15",
-    "InventorySlot16", "InventorySlot17", "InventorySlot18", "InventorySlot19", "InventorySlot20"};
+// As many as the shipped story lets a character hold (its inventory cap).
+inline constexpr std::array<const char*, 40> INVENTORY_SLOTS = {
+    "InventorySlot1",  "InventorySlot2",  "InventorySlot3",  "InventorySlot4",  "InventorySlot5",  "InventorySlot6",
+    "InventorySlot7",  "InventorySlot8",  "InventorySlot9",  "InventorySlot10", "InventorySlot11", "InventorySlot12",
+    "InventorySlot13", "InventorySlot14", "InventorySlot15", "InventorySlot16", "InventorySlot17", "InventorySlot18",
+    "InventorySlot19", "InventorySlot20", "InventorySlot21", "InventorySlot22", "InventorySlot23", "InventorySlot24",
+    "InventorySlot25", "InventorySlot26", "InventorySlot27", "InventorySlot28", "InventorySlot29", "InventorySlot30",
+    "InventorySlot31", "InventorySlot32", "InventorySlot33", "InventorySlot34", "InventorySlot35", "InventorySlot36",
+    "InventorySlot37", "InventorySlot38", "InventorySlot39", "InventorySlot40"};
 inline constexpr const char* BUY = "Buy";
 inline constexpr const char* REMOVE_ITEM = "RemoveItem";
 inline constexpr const char* CLOSE_ITEM = "CloseItem";    // the single-item view, in the shop and the inventory

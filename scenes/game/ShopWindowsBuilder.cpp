@@ -1,5 +1,6 @@
 #include "scenes/game/ShopWindowsBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -8,6 +9,9 @@
 #include "meta/ShopController.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorStates.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/ScrollRect.h"
 #include "presentation/OneItem.h"
 #include "presentation/SoundController.h"
 #include "scenes/ControlNames.h"
@@ -223,6 +227,28 @@ void ShowBackWithView(const Ref<GameObject>& back, const Ref<GameObject>& single
   if (back && single && single->activeSelf()) back->SetActive(true);
 }
 
+// The belongings' grid inside a clear, masked view that scrolls it up and down: the grid is as tall as
+// the rows in use, so a short list stands still and a long one ends at its last row.
+GameObject* ScrollingGrid(GameObject* card, const SlotLayout& layout, InventoryManager* inventory) {
+  const Place& area = kItemsWindow.grid;
+  Image* view = Panel(card, "Slots", area, Color::clear());
+  view->gameObject()->AddComponent<RectMask2D>();
+  GameObject* grid = Node(view->gameObject(), "Grid", Place::Top(0, area.size.x, area.size.y));
+  auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+  scroll->content = RectTransform::Ensure(grid);
+  scroll->horizontal = false;
+  inventory->onSetUp.Add([grid = Ref<GameObject>(grid), layout, least = area.size.y](std::size_t shown) {
+    if (!grid) return;
+    const auto columns = static_cast<std::size_t>(layout.columns);
+    const auto rows = static_cast<float>((shown + columns - 1) / columns);
+    const float height = std::max(least, rows * (layout.height + layout.gap) - layout.gap);
+    RectTransform* rect = RectTransform::Ensure(grid.get());
+    rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, height);
+    rect->anchoredPosition = {0, 0};  // the first row at the top
+  });
+  return grid;
+}
+
 GameObject* BuildInventory(GameObject* root, InventoryManager** manager) {
   GameObject* card = nullptr;
   GameObject* window = ItemsWindow(root, "BelongingsScreen", "inventory", ControlName::CLOSE_INVENTORY, &card);
@@ -231,7 +257,7 @@ GameObject* BuildInventory(GameObject* root, InventoryManager** manager) {
   inventory->illegal = IconSprite(kPictures.frameIllegal, Palette::bad);
   inventory->legalBig = IconSprite(kPictures.frameBig, Looks::card);
   inventory->illegalBig = IconSprite(kPictures.frameIllegalBig, Palette::accentDark);
-  GameObject* grid = Node(card, "Slots", kItemsWindow.grid);
+  GameObject* grid = ScrollingGrid(card, kInventorySlot, inventory);
   inventory->inventory = grid;
   const Ref<InventoryManager> self(inventory);
   const SingleView view = BuildSingleView(window, ControlName::REMOVE_ITEM, "remove", false);

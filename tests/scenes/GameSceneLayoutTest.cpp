@@ -3,6 +3,7 @@
 // their texts.
 #include <gtest/gtest.h>
 
+#include "meta/InventoryManager.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 #include "tests/scenes/GameSceneFixture.h"
@@ -150,6 +151,44 @@ TEST_F(GameSceneLayoutTest, EveryStageOfATurnLaysItsControlsOutTidily) {
   ASSERT_TRUE(WaitFor([] { return Shown("RankWindow"); }));
   ASSERT_TRUE(WaitForControl(ControlName::RESULTS_CONTINUE));
   ExpectTidy("rank sub-window");
+}
+
+// As many belongings as a character may hold: the list is dragged to its last row, whose item opens;
+// opened again with a few, it starts at the top and a drag does not move it.
+TEST_F(GameSceneLayoutTest, BelongingsLongerThanTheCardScrollToTheirLastItem) {
+  Item tea;
+  tea.id = 1;
+  tea.nameCode = "item_tea";
+  tea.category = "food";
+  State state = Serving();
+  state.inventory = std::vector<Item>(ControlName::INVENTORY_SLOTS.size(), tea);
+  Open(state);
+  ASSERT_TRUE(PanelBack());
+  ASSERT_TRUE(Press(ControlName::INVENTORY_OPEN));
+  ASSERT_TRUE(WaitForControl(ControlName::INVENTORY_SLOTS[0]));
+  const size_t last = ControlName::INVENTORY_SLOTS.size() - 1;
+  EXPECT_FALSE(Reachable(ControlName::INVENTORY_SLOTS[last])) << "below the card's edge";
+  const Vector2 start = RectOf(ControlName::INVENTORY_SLOTS[0]).center();
+  EventSystem::Drag(start, {start.x, start.y + 3000});
+  RunFor(0.2);
+  EXPECT_FALSE(Reachable(ControlName::REMOVE_ITEM)) << "a drag is no tap";
+  EXPECT_FALSE(Reachable(ControlName::INVENTORY_SLOTS[0]));
+  ASSERT_TRUE(Press(ControlName::INVENTORY_SLOTS[last]));
+  ASSERT_TRUE(WaitForControl(ControlName::REMOVE_ITEM));
+  EXPECT_EQ(InventoryManager::instance()->selected, static_cast<int>(last));
+  ASSERT_TRUE(Press(ControlName::CLOSE_ITEM));
+  ASSERT_TRUE(Press(ControlName::CLOSE_INVENTORY));
+
+  DataManager::state().inventory = std::vector<Item>(3, tea);
+  ASSERT_TRUE(PanelBack());
+  ASSERT_TRUE(Press(ControlName::INVENTORY_OPEN));
+  ASSERT_TRUE(WaitForControl(ControlName::INVENTORY_SLOTS[0]));
+  const Rect top = RectOf(ControlName::INVENTORY_SLOTS[0]);
+  EXPECT_FLOAT_EQ(top.center().y, start.y) << "the list starts at its first row";
+  EventSystem::Drag(top.center(), {top.center().x, top.center().y + 600});
+  RunFor(0.2);
+  EXPECT_FLOAT_EQ(RectOf(ControlName::INVENTORY_SLOTS[0]).y, top.y) << "a short list stands still";
+  EXPECT_FALSE(Reachable(ControlName::INVENTORY_SLOTS[3]));
 }
 
 }  // namespace

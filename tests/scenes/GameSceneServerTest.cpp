@@ -163,10 +163,11 @@ TEST_F(GameSceneServerTest, AnItemBoughtAndThrownAwayStaysGoneAfterTheNextTurn) 
   EXPECT_EQ(log->Count(LogLevel::Error), 0u);
 }
 
-TEST(ShopWindow, HasASlotForEveryItemTheShippedStoryStocks) {
+TEST(ItemWindows, HaveASlotForEveryItemTheShippedStoryStocksOrLetsACharacterHold) {
   Result<Content> content = Content::Load(std::string(MORVANE_CONTENT_DIR) + "/story");
   ASSERT_TRUE(content) << content.Error();
   EXPECT_LE(static_cast<std::size_t>(content.Value().balance.shopSize), ControlName::SHOP_SLOTS.size());
+  EXPECT_LE(static_cast<std::size_t>(content.Value().balance.inventoryCap), ControlName::INVENTORY_SLOTS.size());
 }
 
 }  // namespace
