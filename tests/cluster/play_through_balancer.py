@@ -11,7 +11,8 @@ the save he last wrote.
 
   play_through_balancer.py URL --players N --seconds S [--at SECONDS COMMAND]... [--seed N]
 
-The API token comes from MORVANE_API_TOKEN. Prints a JSON summary; exit status 1 on any loss.
+The players play for S seconds and then on until each has played a turn after the last break. The API
+token comes from MORVANE_API_TOKEN. Prints a JSON summary; exit status 1 on any loss.
 """
 
 import argparse
@@ -210,6 +211,12 @@ def main():
     time.sleep(options.seconds)
     chaos.join()
     last_event_end = max((e["at"] + e["took"] for e in event_log), default=0.0)
+    # However long the breaks took on a slow machine, the players go on until each has played a turn
+    # after the last one (or has failed), within a generous while.
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and any(
+            p.is_alive() and p.last_turn_at - started < last_event_end for p in players):
+        time.sleep(0.1)
     stop.set()
     for player in players:
         player.join(timeout=90)

@@ -20,7 +20,8 @@ server_pid=
 start_server() {
   "$server" --port "$port" --data-dir "$work/server" >>"$work/server.log" 2>&1 &
   server_pid=$!
-  for ((i = 0; i < 300; i++)); do
+  # Up to a minute: a loaded machine may take its time.
+  for ((i = 0; i < 1200; i++)); do
     grep -q "listening on $url" "$work/server.log" 2>/dev/null && return 0
     sleep 0.05
   done

@@ -152,7 +152,9 @@ TEST_P(WholeGamesUnderFaults, NoFaultResetsUndoesOrRepeatsAnAnswer) {
                   std::to_string(seed)},
                  folder / "server.out", folder / "server.log");
   int port = 0;
-  for (int i = 0; i < 500 && port == 0; ++i) {
+  // A loaded machine may take its time to start the server; a server that never listens fails below.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (port == 0 && std::chrono::steady_clock::now() < giveUp) {
     const std::string out = ReadFile(folder / "server.out");
     if (const auto at = out.find("listening on http://127.0.0.1:"); at != std::string::npos) {
       port = std::atoi(out.c_str() + at + std::strlen("listening on http://127.0.0.1:"));
