@@ -57,7 +57,7 @@ class DesktopFrontEnd final : public IFrontEnd {
         input_(window),
         audio_(std::make_unique<SdlAudioOutput>()),
         voice_(std::make_unique<Voice>(options.voice)),
-        cues_(options.screenshotPresses, options.screenshotWhen) {
+        cues_(options.screenshotPresses, options.screenshotWhen, options.screenshotOpen) {
     if (text_) Text::SetMeasurer(text_.get());
     AudioSource::SetOutput(audio_.get());
     input_.onScreenshotKey = [this] { screenshotWanted_ = true; };

@@ -27,6 +27,8 @@ struct RunOptions {
   // the controls of `screenshotPresses` were pressed in turn, each as soon as it could be reached.
   std::string screenshotWhen;
   std::vector<std::string> screenshotPresses;
+  // Desktop: the object of that name switched on once its scene is up (a window for a screenshot).
+  std::string screenshotOpen;
   // Desktop: the window's first size in points (0: half the canvas, 540 x 960).
   int windowWidth = 0;
   int windowHeight = 0;

@@ -16,6 +16,7 @@
 #include "platform/services/Services.h"
 #include "platform/services/Ticks.h"
 #include "save/CloudSaveSender.h"
+#include "scenes/VideoOverlay.h"
 
 namespace {
 constexpr std::chrono::seconds kQuitDrain{3};
@@ -56,6 +57,8 @@ std::optional<std::string> GameRun::Prepare(const RunOptions& options, Engine& e
     return error;
   engine.AddPump(&Services::HttpPump());
   engine.AddPump(&OutsideServices::Pump());
+  // A screen shows the stand-in's videos, which the viewer may close early; a headless run's play unseen.
+  if (!options.headless) InstallVideoOverlay();
 
   if (options.autoplayTurns > 0) {
     errors_ = LogCapture::Attach();

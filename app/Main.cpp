@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot-press", options.screenshotPresses)->group("");
   cli.add_option("--autoplay-think", options.autoplayThinkSeconds, "Seconds the bot waits between two presses")
       ->check(CLI::Range(0.0, 60.0));
+  cli.add_option("--screenshot-open", options.screenshotOpen)->group("");
   cli.add_option("--window-width", options.windowWidth)->check(CLI::Range(200, 8192))->group("");
   cli.add_option("--window-height", options.windowHeight)->check(CLI::Range(200, 8192))->group("");
   CLI11_PARSE(cli, argc, argv);

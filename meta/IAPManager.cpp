@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 
-#include "analytics/EventsTrackingManager.h"
 #include "meta/StoreListener.h"
 #include "platform/log/Log.h"
 #include "platform/outside/OutsideServices.h"
@@ -25,6 +25,15 @@ constexpr std::array<IAPManager::Grant, IAPManager::PACKS> kPacks = {{
     {700, 0},
     {1500, 0},
 }};
+
+// The purchase goes to Amplitude alone, straight to the service; its failure costs nothing but the event.
+void LogPurchase(const std::string& productId) {
+  try {
+    OutsideServices::Analytics(AnalyticsServiceId::Amplitude).LogEvent("In-App", {{"productId", productId}});
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Amplitude: ") + e.what());
+  }
+}
 
 bool Reachable() { return Services::App().InternetReachability() != NetworkReachability::NotReachable; }
 
@@ -62,7 +71,11 @@ void IAPManager::OnEnable() {
     InitializePurchasing();
     return;
   }
-  if (prices.empty()) return;
+  ShowPrices();
+}
+
+void IAPManager::ShowPrices() {
+  if (prices.empty() || !storeController()) return;
   const std::size_t shown = std::min(prices.size(), iapIds.size());
   for (std::size_t i = 0; i < shown; ++i) {
     const Product* product = storeController()->WithID(iapIds[i]);
@@ -84,6 +97,8 @@ void IAPManager::OnInitialized(std::shared_ptr<IStoreController> controller,
                                std::shared_ptr<IExtensionProvider> extensions) {
   storeController() = std::move(controller);
   extensionProvider() = std::move(extensions);
+  // A panel open as the store became ready shows the prices now, not only at its next opening.
+  if (isActiveAndEnabled()) ShowPrices();
   if (restore && extensionProvider()) {
     extensionProvider()->GooglePlay().RestoreTransactions([](bool success) {
       if (!success) Log::Warning("Restoring the purchases failed");
@@ -169,7 +184,7 @@ void IAPManager::ProcessPurchase(const Product& purchase, const std::shared_ptr<
     SaveManager::SaveState(DataManager::state(), true);
     prefs.SetString(GRANTED_KEY, nlohmann::json(granted).dump());
   });
-  EventsTrackingManager::SendEventWithParameters("In-App", {{"productId", productId}}, true);
+  LogPurchase(productId);
   PurchaseGranted().Raise(productId);
   if (controller) controller->ConfirmPendingPurchase(purchase);
 }

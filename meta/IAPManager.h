@@ -1,7 +1,6 @@
 // The eight packs of money and karma sold through the purchasing store. The store starts with the game
 // scene, so that a purchase it still owes (paid in an earlier run, or a payment that was pending) arrives
-// without the player opening the panel; the prices show each time the panel opens after the store is
-// ready.
+// without the player opening the panel; the prices show once the store is ready and the panel open.
 //
 // A delivered purchase is granted by its product id, on the main thread, and the store hears that it is
 // complete only once the grant is saved. The transaction ids granted are kept with the save in one
@@ -73,6 +72,7 @@ class IAPManager : public Component {
 
  private:
   static bool StoreRuns();
+  void ShowPrices();
   static std::vector<std::string> GrantedTransactions();
 
   struct RunPart {

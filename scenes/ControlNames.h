@@ -50,6 +50,14 @@ inline constexpr const char* CLOSE_HISTORY = "CloseHistory";
 inline constexpr const char* IAP_TAB_LEFT = "IAPTabLeft";
 inline constexpr const char* IAP_TAB_RIGHT = "IAPTabRight";
 inline constexpr const char* CLOSE_IAP = "CloseIAP";
+// The purchase panel's packs (money 0 to 3, karma 4 to 7), its prizes for a video and the restore.
+inline constexpr std::array<const char*, 8> IAP_PACKS = {"IAPPack1", "IAPPack2", "IAPPack3", "IAPPack4",
+                                                         "IAPPack5", "IAPPack6", "IAPPack7", "IAPPack8"};
+inline constexpr const char* PRIZE_MONEY = "AdPrizeMoney";
+inline constexpr const char* PRIZE_KARMA = "AdPrizeKarma";
+inline constexpr const char* IAP_RESTORE = "IAPRestore";
+// The video the advertising stand-in plays on a screen.
+inline constexpr const char* CLOSE_VIDEO = "CloseVideo";
 // The variant buttons, top slot first.
 inline constexpr std::array<const char*, 5> VARIANTS = {"Variant1", "Variant2", "Variant3", "Variant4", "Variant5"};
 inline constexpr const char* LUCK_PAY = "LuckPay";

@@ -237,14 +237,17 @@ void BuildGameScene() {
       if (player) player->PlayMusic(Clips::endTheme);
     });
   }
-  if (auto* prize = root->FindDescendant<Button>(ControlName::PRIZE)) {
-    OnClick(prize, [player] {
-      if (player) player->PlaySound(Clips::prize);
-    });
+  for (const char* name : {ControlName::PRIZE, ControlName::PRIZE_MONEY, ControlName::PRIZE_KARMA}) {
+    if (auto* prize = root->FindDescendant<Button>(name)) {
+      OnClick(prize, [player] {
+        if (player) player->PlaySound(Clips::prize);
+      });
+    }
   }
   ButtonSounds(root, sound,
                {ControlName::VARIANTS[0], ControlName::VARIANTS[1], ControlName::VARIANTS[2], ControlName::VARIANTS[3],
-                ControlName::VARIANTS[4], ControlName::PRIZE, ControlName::BUY});
+                ControlName::VARIANTS[4], ControlName::PRIZE, ControlName::PRIZE_MONEY, ControlName::PRIZE_KARMA,
+                ControlName::BUY});
   KeyCommands::AddHints(root);
   root->SetActive(true);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the screenshots of docs/screenshots under Xvfb: the loading scene, the menu and its settings
 # window, the windows of a turn, the letter home, the shop and the belongings (the autoplay bot plays in
-# the window while the picture is taken at a set frame), and the menu's pages after the first release.
+# the window while the picture is taken at a set frame), the menu's pages after the first release and the
+# purchase panel.
 # Usage: tools/screenshots.sh [morvane binary] [output folder]
 set -euo pipefail
 morvane=${1:-build/bin/morvane}
@@ -49,4 +50,17 @@ for page in rate:RatePage: endless:EndlessPage:CloseRatePage; do
   shot "$name" 30 "$work/page" en_US.UTF-8 --autoplay 12 --seed 1 --autoplay-think 1.2 --screenshot-when "$window" \
     ${press:+--screenshot-press "$press"}
 done
+# The purchase panel over the game, its prices from the store once it is ready; then in Russian with the
+# money prize locked, 40 minutes of its hour left (as a stop of the counter stores it).
+rm -rf "$work/turn" && cp -r "$work/game" "$work/turn"
+shot purchase 60 "$work/turn" en_US.UTF-8 --screenshot-open IAP --screenshot-when IAP
+rm -rf "$work/turn" && cp -r "$work/game" "$work/turn"
+python3 - "$work/turn/prefs.sqlite" <<'PY'
+import sqlite3, sys, time
+# The device's local date and time in ticks of 100 ns since 0001-01-01.
+ticks = int((time.time() + time.localtime().tm_gmtoff) * 10**7) + 621355968000000000
+with sqlite3.connect(sys.argv[1]) as prefs:
+    prefs.execute("INSERT OR REPLACE INTO prefs VALUES ('RemainFalse', 2400), ('lastActualizedFalse', ?)", (str(ticks),))
+PY
+shot purchase-locked-ru 60 "$work/turn" ru_RU.UTF-8 --screenshot-open IAP --screenshot-when IAP
 ls -la "$out"

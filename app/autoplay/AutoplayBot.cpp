@@ -147,7 +147,9 @@ std::string AutoplayBot::Summary(const std::vector<std::string>& errors) const {
                                 {"steps", game.steps},
                                 {"purchases", game.errands.purchases},
                                 {"removals", game.errands.removals},
-                                {"letters", game.errands.letters}});
+                                {"letters", game.errands.letters},
+                                {"prizes", game.errands.prizes},
+                                {"packs", game.errands.packs}});
   }
   const State& s = DataManager::state();
   summary["final_state"] = {{"id", s.id.value_or("")},
@@ -161,7 +163,17 @@ std::string AutoplayBot::Summary(const std::vector<std::string>& errors) const {
                             {"rank", s.rank},
                             {"purchases", errands_.counts().purchases},
                             {"removals", errands_.counts().removals},
-                            {"letters", errands_.counts().letters}};
+                            {"letters", errands_.counts().letters},
+                            {"prizes", errands_.counts().prizes},
+                            {"packs", errands_.counts().packs}};
+  // The store and the videos over the whole run.
+  int prizes = errands_.counts().prizes, packs = errands_.counts().packs;
+  for (const Game& game : games_) {
+    prizes += game.errands.prizes;
+    packs += game.errands.packs;
+  }
+  summary["prizes"] = prizes;
+  summary["packs"] = packs;
   summary["errors"] = errors;
   summary["simulated_seconds"] = Time::time();
   summary["wall_seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();

@@ -40,7 +40,8 @@ class AutoplayBot : public Component {
   // The names of the controls pressed, in order (for tests and when the bot wedges).
   const std::vector<std::string>& pressed() const { return pressed_; }
 
-  // One JSON object: turns, games, final_state, errors, simulated_seconds, wall_seconds.
+  // One JSON object: turns, games, final_state, prizes and packs (the run's videos watched for a prize
+  // and packs bought), errors, simulated_seconds, wall_seconds.
   std::string Summary(const std::vector<std::string>& errors) const;
 
  protected:

@@ -37,10 +37,11 @@ const std::array<Names, 6>& Groups() {
 
 const Names& AvoidedNames() {
   using namespace ControlName;
-  // The store page and the reset leave the game; the bot plays on instead.
+  // The store page and the reset leave the game, a video closed early pays nothing; the bot plays on
+  // instead.
   static const Names names = [] {
-    Names avoided = {SETTINGS,         LANGUAGE_PREV, LANGUAGE_NEXT, ACHIEVEMENTS_OPEN,
-                     LEADERBOARD_OPEN, RATE_APP,      RESET_PROGRESS};
+    Names avoided = {SETTINGS,         LANGUAGE_PREV, LANGUAGE_NEXT,  ACHIEVEMENTS_OPEN,
+                     LEADERBOARD_OPEN, RATE_APP,      RESET_PROGRESS, CLOSE_VIDEO};
     avoided.insert(avoided.end(), RATE_STARS.begin(), RATE_STARS.end());
     return avoided;
   }();

@@ -1,6 +1,7 @@
 #include "app/autoplay/Errands.h"
 
 #include <array>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/EventSystem.h"
@@ -19,6 +20,7 @@ constexpr int kInventoryPercent = 30;
 constexpr int kRemovePercent = 60;
 constexpr int kLookPercent = 10;
 constexpr int kSharePercent = 50;
+constexpr int kPackPercent = 35;
 constexpr int kEnoughBelongings = 30;  // a player stops buying long before the belongings are full
 constexpr std::array<const char*, 6> kAddressees = {"Masha", "Mama", "Sergei", "Olya", "Мама", "Серёга"};
 
@@ -100,6 +102,12 @@ void Errands::Start() {
 }
 
 bool Errands::Think() {
+  // The purchase panel comes with a turn whose price is too high, wherever the player is.
+  if (kind_ == Kind::None && Reachable(ControlName::CLOSE_IAP)) {
+    kind_ = Kind::TopUp;
+    stage_ = 0;
+    thinks_ = 0;
+  }
   if (kind_ == Kind::None) Start();
   if (kind_ == Kind::None) return false;
   // An errand that cannot go on is dropped: the player's closing controls take it from there.
@@ -114,6 +122,8 @@ bool Errands::Think() {
       return Inventory();
     case Kind::Letter:
       return Letter();
+    case Kind::TopUp:
+      return TopUp();
     case Kind::None:
       break;
   }
@@ -217,6 +227,50 @@ bool Errands::Letter() {
       // The share quest's reward card comes up over the sheet the first time; then the screen closes.
       if (TapIfReachable(ControlName::LETTER_REWARD) || TapIfReachable(ControlName::CLOSE_LETTER)) return true;
       if (Reachable(ControlName::FORWARD)) Finish();
+      return true;
+  }
+}
+
+bool Errands::TopUp() {
+  switch (stage_) {
+    case 0:
+      // The prize of the open tab, when it is unlocked: a video, then the cover and its countdown.
+      for (const char* prize : {ControlName::PRIZE_MONEY, ControlName::PRIZE_KARMA}) {
+        if (TapIfReachable(prize)) {
+          prize_ = prize;
+          stage_ = 1;
+          return true;
+        }
+      }
+      stage_ = 2;
+      return true;
+    case 1: {
+      const auto prize = EventSystem::FindVisibleControl(prize_, true);
+      if (prize && prize->interactable) return true;  // the video still plays
+      if (prize) ++counts_.prizes;
+      stage_ = 2;
+      return true;
+    }
+    case 2: {
+      stage_ = 4;
+      if (!Roll(kPackPercent)) return true;
+      std::vector<const char*> packs;
+      for (const char* pack : ControlName::IAP_PACKS) {
+        if (Reachable(pack)) packs.push_back(pack);
+      }
+      if (packs.empty()) return true;
+      before_ = DataManager::Money() + DataManager::Karma();
+      if (TapIfReachable(packs[std::uniform_int_distribution<std::size_t>(0, packs.size() - 1)(random_)])) stage_ = 3;
+      return true;
+    }
+    case 3:
+      // The store answers in a little while; the grant comes on the main thread after it.
+      if (DataManager::Money() + DataManager::Karma() <= before_) return true;
+      ++counts_.packs;
+      stage_ = 4;
+      return true;
+    default:
+      if (TapIfReachable(ControlName::CLOSE_IAP) || !Reachable(ControlName::CLOSE_IAP)) Finish();
       return true;
   }
 }

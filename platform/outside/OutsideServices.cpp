@@ -36,10 +36,12 @@ T& Get(std::shared_ptr<T>& slot) {
   return *slot;
 }
 
+// The store's ledger follows the game's preferences: a file beside theirs, or in memory where theirs are.
 std::shared_ptr<IPrefs> StoreLedger() {
 #ifdef __EMSCRIPTEN__
   return std::make_shared<MemoryPrefs>();
 #else
+  if (!dynamic_cast<SqlitePrefs*>(&Services::Prefs())) return std::make_shared<MemoryPrefs>();
   return std::make_shared<SqlitePrefs>(Services::Paths().persistentDataPath() + "/store.sqlite");
 #endif
 }

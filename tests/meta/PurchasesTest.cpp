@@ -13,6 +13,7 @@
 
 #include "analytics/EventsTrackingManager.h"
 #include "meta/IAPManager.h"
+#include "platform/analytics/FakeAnalyticsService.h"
 #include "platform/services/SqlitePrefs.h"
 #include "platform/store/StandInPurchasingService.h"
 #include "tests/meta/MetaFixture.h"
@@ -115,9 +116,11 @@ TEST_F(Purchases, EachPackGrantsItsTableOnTheMainThreadAndIsCompletedOnlyOnceSav
     EXPECT_TRUE(store().OwedPurchases().empty()) << "not completed";
     ASSERT_EQ(grantThreads.size(), 1u);
     EXPECT_EQ(grantThreads[0], mainThread);
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back().name, "In-App");
-    EXPECT_EQ(events.back().parameters.at("productId"), kIds[static_cast<std::size_t>(pack)]);
+    EXPECT_TRUE(events.empty()) << "the purchase goes to Amplitude alone: " << events[0].name;
+    const auto& amplitude = outside.analytics(AnalyticsServiceId::Amplitude).events;
+    ASSERT_FALSE(amplitude.empty());
+    EXPECT_EQ(amplitude.back().name, "In-App");
+    EXPECT_EQ(amplitude.back().parameters, (AnalyticsParameters{{"productId", kIds[static_cast<std::size_t>(pack)]}}));
   }
   EXPECT_EQ(*IAPManager::PackGrant(2), (IAPManager::Grant{0, 13000}));
   EXPECT_FALSE(IAPManager::PackGrant(8));
@@ -178,18 +181,20 @@ TEST_F(Purchases, ButtonsThatCannotBuyLeaveEverythingAsItWas) {
   game = Game::Open(false);
 }
 
-TEST_F(Purchases, PricesShowWhenThePanelOpensAfterTheStoreIsReadyAndNeverOnADesk) {
+TEST_F(Purchases, PricesShowOnceTheStoreIsReadyWithThePanelOpenAndNeverOnADesk) {
   Configure("[store.prices]\nmoney_1000 = \"75 ₽\"");
   GameObject* panel = game.iap->gameObject();
   panel->SetActive(true);
   EXPECT_EQ(store().Calls(), std::vector<std::string>{"initialize"}) << "an opened panel starts the store";
   EXPECT_EQ(log->Texts(LogLevel::Info).back(), "initializing");
+  EXPECT_EQ(game.iap->prices[0]->text, "");
   RunFor(0.6);
-  EXPECT_EQ(game.iap->prices[0]->text, "") << "the store became ready while the panel was open";
+  EXPECT_EQ(game.iap->prices[0]->text, "75 ₽") << "the store became ready while the panel was open";
+  EXPECT_EQ(game.iap->prices[7]->text, "$19.99");
+  game.iap->prices[0]->text.clear();
   panel->SetActive(false);
   panel->SetActive(true);
-  EXPECT_EQ(game.iap->prices[0]->text, "75 ₽");
-  EXPECT_EQ(game.iap->prices[7]->text, "$19.99");
+  EXPECT_EQ(game.iap->prices[0]->text, "75 ₽") << "opened again";
 
   engine.DestroyImmediate(game.root);
   for (const bool web : {false, true}) {
