@@ -1,7 +1,6 @@
 #include "app/autoplay/Errands.h"
 
 #include <array>
-#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/EventSystem.h"
@@ -251,22 +250,24 @@ bool Errands::TopUp() {
       stage_ = 2;
       return true;
     }
-    case 2: {
+    case 2:
       stage_ = 4;
-      if (!Roll(kPackPercent)) return true;
-      std::vector<const char*> packs;
-      for (const char* pack : ControlName::IAP_PACKS) {
-        if (Reachable(pack)) packs.push_back(pack);
-      }
-      if (packs.empty()) return true;
+      // A player short of money for the first time buys, later now and then; the smallest pack of the
+      // open tab, so that a long life keeps its balance.
+      if (boughtPack_ && !Roll(kPackPercent)) return true;
       before_ = DataManager::Money() + DataManager::Karma();
-      if (TapIfReachable(packs[std::uniform_int_distribution<std::size_t>(0, packs.size() - 1)(random_)])) stage_ = 3;
+      for (const char* pack : ControlName::IAP_PACKS) {
+        if (TapIfReachable(pack)) {
+          stage_ = 3;
+          break;
+        }
+      }
       return true;
-    }
     case 3:
       // The store answers in a little while; the grant comes on the main thread after it.
       if (DataManager::Money() + DataManager::Karma() <= before_) return true;
       ++counts_.packs;
+      boughtPack_ = true;
       stage_ = 4;
       return true;
     default:

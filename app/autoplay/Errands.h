@@ -50,5 +50,6 @@ class Errands {
   int before_ = 0;               // money or items before the press that should change them
   size_t typed_ = 0;             // the letter's length at the last look, to read it to its end
   const char* prize_ = nullptr;  // the prize button pressed
+  bool boughtPack_ = false;      // in this run
   Counts counts_;
 };

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analytics/EventsTrackingManager.h"
 #include "meta/AdsManager.h"
 #include "meta/AdsPrizeCounter.h"
+#include "meta/ChangeCharacterController.h"
 #include "ostrel/TickingMachine.h"
 #include "platform/ads/StandInRewardedVideoService.h"
 #include "platform/services/Ticks.h"
@@ -225,6 +227,25 @@ TEST_F(AdsTest, DisablePauseAndRestartEachKeepTheCountdownGoing) {
   ClockForward(100);
   AdsPrizeCounter* next = Counter(true);
   EXPECT_EQ(next->secondsRemain, before - 1 - 100 - 1);
+}
+
+TEST_F(AdsTest, TheCharacterChangeWaitsForTheServiceThenForItsVideosRewardOnTheMainThread) {
+  services.app().platform = RuntimePlatform::Android;
+  Manager();
+  auto* change = root->AddComponent<ChangeCharacterController>();
+  std::vector<std::thread::id> rewarded;
+  change->onReward.Add([&] { rewarded.push_back(std::this_thread::get_id()); });
+  change->ShowAdAndSetMode();
+  EXPECT_TRUE(events.empty()) << "the service has not started yet";
+  RunFor(1.1);  // started, and the swap video loaded
+  change->ShowAdAndSetMode();
+  EXPECT_EQ(events, (std::vector<std::string>{"AdRequested_Swap", "AdShowed_Swap", "AdShowed"}));
+  RunFor(4.9);
+  EXPECT_TRUE(rewarded.empty()) << "changed before the video's end";
+  RunFor(0.2);
+  ASSERT_EQ(rewarded.size(), 1u);
+  EXPECT_EQ(rewarded[0], std::this_thread::get_id());
+  EXPECT_EQ(events.back(), "Profile_Changed");
 }
 
 }  // namespace
