@@ -1,5 +1,6 @@
 #include "app/GameRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 
@@ -19,7 +20,13 @@
 #include "scenes/VideoOverlay.h"
 
 namespace {
-constexpr std::chrono::seconds kQuitDrain{3};
+// How long the quit lets what is still on its way out go (the setting `key`, 3 s unless set): a player
+// waits that long at most; tests on a loaded machine give it longer.
+std::chrono::milliseconds QuitDrain(const char* key) {
+  const double seconds = Services::GetSettings().GetDouble(key, 3);
+  if (!(seconds > 0)) return std::chrono::milliseconds(0);
+  return std::chrono::milliseconds(static_cast<long long>(std::min(seconds, 600.0) * 1000));
+}
 }  // namespace
 
 GameRun::GameRun() = default;
@@ -76,9 +83,9 @@ std::optional<std::string> GameRun::Prepare(const RunOptions& options, Engine& e
 int GameRun::Finish(int frontEndStatus) {
   // The save forced at quit is on its way to the cloud: it lands (or is given up, and kept for the next
   // start) before the services go.
-  CloudSaveSender::Drain(kQuitDrain);
+  CloudSaveSender::Drain(QuitDrain("cloud.quit_drain_seconds"));
   // The analytics events still queued for the collector go out while the in-process server still runs.
-  if (auto collector = OutsideServices::Collector()) collector->Drain(kQuitDrain);
+  if (auto collector = OutsideServices::Collector()) collector->Drain(QuitDrain("analytics.quit_drain_seconds"));
   if (!bot_) return frontEndStatus;
   std::vector<std::string> errors = errors_ ? errors_->Texts(LogLevel::Error) : std::vector<std::string>{};
   // A key shown for want of its text is as much a fault of the run as an error.

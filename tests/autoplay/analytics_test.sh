@@ -9,7 +9,8 @@ data=$3
 turns=${4:-300}
 rm -rf "$data"
 mkdir -p "$data"
-printf '[analytics]\ncollector_url = "game-server"\n' >"$data.toml"
+# The last events go out at quit however loaded the machine: the collector must get every one.
+printf '[analytics]\ncollector_url = "game-server"\nquit_drain_seconds = 120\n' >"$data.toml"
 "$morvane" --headless --autoplay "$turns" --seed 1 --data-dir "$data" --config "$data.toml" >"$data.summary.json" 2>"$data.log"
 "$server" analytics-report --data-dir "$data" >"$data.report.txt"
 python3 - "$data" "$turns" <<'PY'

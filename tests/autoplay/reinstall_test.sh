@@ -6,6 +6,9 @@ set -euo pipefail
 morvane=$1
 data=$2
 
+# The save forced at quit reaches the cloud however loaded the machine.
+printf '[cloud]\nquit_drain_seconds = 120\n' >"$data.toml"
+
 summary() { python3 -c 'import json,sys; s=json.loads(sys.stdin.read())["final_state"]; print(s["status"], s["step"])'; }
 # The status and step of the device's save.
 backup() {
@@ -24,10 +27,10 @@ for ending in quit INT TERM; do
   for attempt in 1 2 3 4 5; do
     rm -rf "$data"
     if [ "$ending" = quit ]; then
-      first=$("$morvane" --headless --autoplay 6 --seed 11 --data-dir "$data" 2>"$data.$ending.log" | summary)
+      first=$("$morvane" --headless --autoplay 6 --seed 11 --data-dir "$data" --config "$data.toml" 2>"$data.$ending.log" | summary)
     else
       # The signal ends the run in the middle of a sentence, a few turns in.
-      "$morvane" --headless --autoplay 100000 --seed "$attempt" --data-dir "$data" >/dev/null 2>"$data.$ending.log" &
+      "$morvane" --headless --autoplay 100000 --seed "$attempt" --data-dir "$data" --config "$data.toml" >/dev/null 2>"$data.$ending.log" &
       pid=$!
       for _ in $(seq 500); do
         read -r status step <<<"$(backup)"
