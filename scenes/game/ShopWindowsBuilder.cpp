@@ -177,7 +177,8 @@ SingleView BuildSingleView(GameObject* window, const char* actName, const char* 
     Image* coin = Panel(price, "PriceIcon", layout.priceIcon, Color::white());
     coin->sprite = IconSprite(kPictures.money, Palette::good);
     NoRaycast(coin);
-    Label(price, "PriceText", "", layout.priceText);
+    // Read out where it is not seen as what the item costs, not a bare figure.
+    ReadAs(Label(price, "PriceText", "", layout.priceText), "read_money_price");
     item->Price = price;
   }
   view.act = LocalButton(panel, actName, actKey, layout.act).button;
