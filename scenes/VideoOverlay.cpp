@@ -68,7 +68,8 @@ void InstallVideoOverlay() {
   GameObject* canvas = kit::CanvasRoot("AdVideo", kVideo.sortingOrder);
   GameObject::DontDestroyOnLoad(canvas);
   auto* overlay = canvas->AddComponent<VideoOverlay>();
-  GameObject* layer = kit::Backdrop(canvas, "Video", Color{0, 0, 0, 0.94f})->gameObject();
+  // Opaque, as a video is: what lies below is neither seen nor read out.
+  GameObject* layer = kit::Backdrop(canvas, "Video", Color{0.02f, 0.02f, 0.03f, 1})->gameObject();
   kit::LocalLabel(layer, "Title", "video_playing", kVideo.title);
   overlay->countdown = kit::Label(layer, "Countdown", "", kVideo.countdown);
   const kit::LabeledButton close = kit::LocalButton(layer, ControlName::CLOSE_VIDEO, "close", kVideo.close);

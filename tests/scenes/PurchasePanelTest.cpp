@@ -4,8 +4,8 @@
 
 #include "meta/AdsManager.h"
 #include "ostrel/MainThreadInvoker.h"
-#include "platform/store/StandInPurchasingService.h"
 #include "ostrel/TickingMachine.h"
+#include "platform/store/StandInPurchasingService.h"
 #include "scenes/VideoOverlay.h"
 #include "tests/scenes/GameSceneFixture.h"
 
@@ -65,6 +65,7 @@ TEST_F(PurchasePanelTest, AVideoOnScreenClosedEarlyPaysNothingAndWatchedToItsEnd
   OpenPanel();
   ASSERT_TRUE(Press(ControlName::PRIZE_MONEY));
   ASSERT_TRUE(WaitForControl(ControlName::CLOSE_VIDEO, 1));
+  EXPECT_FALSE(Reachable(ControlName::PRIZE_MONEY)) << "the video covers the panel: no second tap pays again";
   RunFor(2);
   EXPECT_EQ(GameObject::Find("AdVideo")->FindDescendant<::Text>("Countdown")->text, "3");
   ASSERT_TRUE(Press(ControlName::CLOSE_VIDEO));
