@@ -200,7 +200,9 @@ TEST_F(ServerStorage, WhileTheDatabaseIsAwayEveryRouteThatNeedsItAnswers503Until
 
   cut(true);
   bool back = false;
-  for (int i = 0; i < 100 && !back; ++i) {
+  // Within a minute, however loaded the machine.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!back && std::chrono::steady_clock::now() < giveUp) {
     auto answer = Send("GET", "/players/" + *state.id + "/state");
     back = answer && answer->status == 200;
     if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(100));

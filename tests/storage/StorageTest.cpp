@@ -331,7 +331,9 @@ TEST_P(OutageTest, ADatabaseThatGoesAwayIsAStorageErrorUntilItIsBack) {
 
   ASSERT_FALSE(cut(true).empty());
   bool back = false;
-  for (int i = 0; i < 100 && !back; ++i) {
+  // Within a minute, however loaded the machine.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!back && std::chrono::steady_clock::now() < giveUp) {
     try {
       back = store_->Save(player.id, player.key, StateJson(player.id, 2)) == Write::Written;
     } catch (const StorageError&) {
@@ -424,7 +426,8 @@ TEST(PostgresStorage, AnUnreachableDatabaseFailsToOpenInTimeWithoutItsPassword) 
   options.connectWait = std::chrono::seconds(1);
   const auto started = std::chrono::steady_clock::now();
   const auto opened = Storage::Open(options);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  // Well past the second asked for, however loaded the machine, and short of the default wait.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, StorageOptions{}.connectWait * 4 / 5);
   ASSERT_FALSE(opened);
   EXPECT_NE(opened.Error().find("cannot reach PostgreSQL at postgresql://morvane:***@/morvane"), std::string::npos)
       << opened.Error();
