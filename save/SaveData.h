@@ -45,7 +45,10 @@ struct SaveData {
   std::int64_t timestamp = 0;  // UTC ticks of 100 ns since 0001-01-01
   std::int32_t id = 0;         // 0 until the first save; positive when begun on the cloud, negative locally
   List<HistoryEntry> history;  // oldest first; absent from saves made before it was kept
+  // The last answer ended the game and its end page has not reported the end yet: a start finds it owed
+  // and opens on the page. Absent (false) from saves made before it was kept.
+  bool endPending = false;
 
   MORVANE_FIELDS(SaveData, state, currEvent, years, letterData, startMoney, startKarma, endlessRecord, finishedGame,
-                 timestamp, id, history)
+                 timestamp, id, history, endPending)
 };

@@ -17,6 +17,7 @@ void LinkSave() {
                                DataManager::selected().nameCode, aftermath ? aftermath->nameCode : std::nullopt,
                                aftermath ? aftermath->descriptionCode : std::nullopt,
                                aftermath ? aftermath->changes : std::nullopt});
+    if (state.status != "alive") SaveManager::ReportEnded();
     SaveManager::SaveState(state, false);
   });
   Requests::PlayerCreated().Add([](const State& state) {

@@ -225,6 +225,9 @@ void SaveManager::LoadState(std::function<void(int)> callback) {
   if (data()->state->status == "alive") {
     if (const auto& restore = links().restoreLetters) restore(data()->letterData);
     scene = 2;
+  } else if (data()->endPending) {
+    // Closed between the answer that ended the game and its end page: the game scene opens on the page.
+    scene = 2;
   }
   if (callback) callback(scene);
 }
@@ -270,6 +273,14 @@ void SaveManager::ReportFinish() {
   if (!data()) return;
   data()->finishedGame = true;
   Save(false);
+}
+
+void SaveManager::ReportEnded() {
+  if (data()) data()->endPending = true;
+}
+
+void SaveManager::ReportEndShown() {
+  if (data()) data()->endPending = false;
 }
 
 void SaveManager::ReportAnswer(HistoryEntry entry) {

@@ -54,6 +54,10 @@ class SaveManager {
   static void ReportYears(std::int32_t years);
   static void ReportRecord(std::int32_t record);
   static void ReportFinish();
+  // The answer that ends the game owes its end page, until the page opens and reports the end; a start in
+  // between opens on the page. Neither saves: the answer's state is saved next, and so are the page's reports.
+  static void ReportEnded();
+  static void ReportEndShown();
   // The answer to an event joins the story so far (the oldest entries go past `HISTORY_LIMIT`); a new
   // sentence starts it afresh.
   static void ReportAnswer(HistoryEntry entry);
@@ -64,6 +68,7 @@ class SaveManager {
   static std::int32_t StartMoney() { return data() ? data()->startMoney : 0; }
   static bool GameFinished() { return data() && data()->finishedGame; }
   static std::int32_t Record() { return data() ? data()->endlessRecord : 0; }
+  static bool EndPending() { return data() && data()->endPending; }
 
   // The label date of a save: its UTC calendar date in the short date form of a culture ("ru-RU"
   // 23.12.2026, "en-US" 12/23/2026, ...).

@@ -13,11 +13,11 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 head -c 300000 /dev/urandom >"$work/random"
 "$tool" lzw-compress <"$work/random" | "$tool" lzw-decompress | cmp -s - "$work/random" || fail "lzw round trip"
 
-save='{"state":null,"currEvent":null,"years":2,"letterData":[{"descriptionCode":"Письмо"}],"startMoney":0,"startKarma":0,"endlessRecord":0,"finishedGame":true,"timestamp":638400000000000000,"id":-77,"history":[{"step":4,"eventCode":"event_1","variantCode":"variant_1","outcomeCode":null,"summaryCode":null,"changes":null}]}'
+save='{"state":null,"currEvent":null,"years":2,"letterData":[{"descriptionCode":"Письмо"}],"startMoney":0,"startKarma":0,"endlessRecord":0,"finishedGame":true,"timestamp":638400000000000000,"id":-77,"history":[{"step":4,"eventCode":"event_1","variantCode":"variant_1","outcomeCode":null,"summaryCode":null,"changes":null}],"endPending":true}'
 [[ "$(printf '%s' "$save" | "$tool" encode | "$tool" decode)" == "$save" ]] || fail "encode then decode"
-# A save from before the history was kept decodes with none.
+# A save from before the history and the owed end page were kept decodes with neither.
 old='{"state":null,"currEvent":null,"years":2,"letterData":null,"startMoney":0,"startKarma":0,"endlessRecord":0,"finishedGame":false,"timestamp":0,"id":-77}'
-[[ "$(printf '%s' "$old" | "$tool" encode | "$tool" decode)" == "${old%\}},\"history\":null}" ]] ||
+[[ "$(printf '%s' "$old" | "$tool" encode | "$tool" decode)" == "${old%\}},\"history\":null,\"endPending\":false}" ]] ||
   fail "an old save decodes"
 [[ "$(printf '%s' "$save" | "$tool" encode | tr -d '\n' | "$tool" decode)" == "$save" ]] ||
   fail "decode without the final line break"

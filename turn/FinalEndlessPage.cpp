@@ -13,6 +13,7 @@ void FinalEndlessPage::RemapReferences(const ObjectRemap& remap) {
 }
 
 void FinalEndlessPage::Show() {
+  SaveManager::ReportEndShown();
   const State& state = DataManager::state();
   if (Name) Name->text = TurnText::FullName(state);
   if (info) {

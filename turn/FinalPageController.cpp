@@ -97,6 +97,7 @@ std::string FinalPageController::PickPhrases(std::vector<std::string> candidates
 }
 
 void FinalPageController::Show() {
+  SaveManager::ReportEndShown();
   const State& state = DataManager::state();
   if (name) name->text = TurnText::FullName(state);
   if (info) info->text = PLACEHOLDER;

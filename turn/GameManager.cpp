@@ -7,6 +7,7 @@
 #include "platform/anim/AnimatorStates.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
+#include "save/SaveManager.h"
 #include "startup/BGSwitch.h"
 #include "startup/LoadManager.h"
 #include "startup/LocalizationManager.h"
@@ -90,7 +91,10 @@ void GameManager::StopListening() {
 }
 
 void GameManager::Start() {
-  if (!LoadManager::Move()) {
+  if (DataManager::state().status != "alive" && SaveManager::EndPending()) {
+    // The game ended with the last answer, but the run closed before its end page: the page comes now.
+    ShowEndPage();
+  } else if (!LoadManager::Move()) {
     if (Animator* panel = PanelAnimator()) panel->Play(AnimatorState::ENABLE);
   }
   if (BGSwitch) BGSwitch->ChangeBackground(LocationKey(DataManager::state()), true);
@@ -206,8 +210,7 @@ void GameManager::OnResultsHide() {
   DataManager::Karma(state.karma);
 
   if (state.status != "alive") {
-    const Ref<WindowController>& page = DataManager::IsEndless() ? finalEndlessPage : finalPage;
-    if (page) page->Show();
+    ShowEndPage();
     return;
   }
 
@@ -246,6 +249,11 @@ void GameManager::OnResultsHide() {
   showedBirthdayInfo = false;
   SetPanelDisabled(false);
   if (Animator* panel = PanelAnimator()) panel->SetTrigger(AnimatorState::ENABLE);
+}
+
+void GameManager::ShowEndPage() {
+  const Ref<WindowController>& page = DataManager::IsEndless() ? finalEndlessPage : finalPage;
+  if (page) page->Show();
 }
 
 void GameManager::OnInfoPanelShow() {

@@ -76,6 +76,8 @@ class GameManager : public Component, public IFirstTurn {
 
  private:
   void AfterMove();
+  // The end page of the mode played: it reports the end of the game.
+  void ShowEndPage();
   // The status panel's state machine ("Disable", "Enable").
   Animator* PanelAnimator() const;
   void SetPanelDisabled(bool disabled);

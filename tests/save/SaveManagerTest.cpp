@@ -208,6 +208,20 @@ TEST_F(SaveManagerLoad, AGameInProgressRestoresEverythingAndAFinishedOneOpensThe
     EXPECT_EQ(DataManager::state().status, status);
     EXPECT_FALSE(restoredLetters.has_value()) << "letters are restored only for a game in progress";
   }
+
+  // Closed before the end page of the answer that ended the game: the game scene opens on the page.
+  for (const char* status : {"dead", "free"}) {
+    SCOPED_TRACE(std::string("end owed, ") + status);
+    restoredLetters.reset();
+    scenes.clear();
+    SaveData ended = SampleSave(-5, 10, status);
+    ended.endPending = true;
+    PutBackup(ended);
+    Load();
+    EXPECT_EQ(scenes, std::vector<int>{2});
+    EXPECT_TRUE(SaveManager::EndPending());
+    EXPECT_FALSE(restoredLetters.has_value());
+  }
 }
 
 TEST_F(SaveManagerLoad, ASaveWithoutStateStartsANewPlayer) {
@@ -467,14 +481,15 @@ TEST_F(SaveManagerReports, TheStorySoFarIsKeptAcrossASaveAndARestoreWithinItsBou
 }
 
 TEST_F(SaveManagerReports, ASaveMadeBeforeTheHistoryWasKeptStillLoads) {
-  // The same save as older versions wrote it: the keys up to "id", and no "history".
+  // The same save as older versions wrote it: the keys up to "id", and none after.
   std::string json = WriteJson(SampleSave(-4, 10));
   const size_t history = json.find(",\"history\":null");
   ASSERT_NE(history, std::string::npos) << json;
-  json.erase(history, std::string(",\"history\":null").size());
+  json.erase(history, json.size() - 1 - history);
   const std::optional<SaveData> old = SaveText::Decode(*SaveText::EncodeJson(json));
   ASSERT_TRUE(old);
   EXPECT_FALSE(old->history);
+  EXPECT_FALSE(old->endPending) << "an old save owes no end page";
   EXPECT_EQ(old->state->firstNameCode, "Игорь");
   SaveManager::data() = old;
   EXPECT_TRUE(SaveManager::History().empty());

@@ -24,16 +24,18 @@ Bytes Utf16Le(std::u16string_view text) {
 Bytes Of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 TEST(SaveDataJson, KeysInTheirOrderWithNulls) {
-  EXPECT_EQ(WriteJson(SaveData{}),
-            "{\"state\":null,\"currEvent\":null,\"years\":0,\"letterData\":null,\"startMoney\":0,\"startKarma\":0,"
-            "\"endlessRecord\":0,\"finishedGame\":false,\"timestamp\":0,\"id\":0,\"history\":null}");
+  EXPECT_EQ(
+      WriteJson(SaveData{}),
+      "{\"state\":null,\"currEvent\":null,\"years\":0,\"letterData\":null,\"startMoney\":0,\"startKarma\":0,"
+      "\"endlessRecord\":0,\"finishedGame\":false,\"timestamp\":0,\"id\":0,\"history\":null,\"endPending\":false}");
   SaveData save;
   save.letterData = std::vector<LetterData>{{"a"}, {std::nullopt}};
   save.timestamp = 639021312000000000;
   save.id = -2147483648;
   const std::string json = WriteJson(save);
   EXPECT_NE(json.find("\"letterData\":[{\"descriptionCode\":\"a\"},{\"descriptionCode\":null}]"), std::string::npos);
-  EXPECT_NE(json.find("\"timestamp\":639021312000000000,\"id\":-2147483648,\"history\":null}"), std::string::npos);
+  EXPECT_NE(json.find("\"timestamp\":639021312000000000,\"id\":-2147483648,\"history\":null,\"endPending\":false}"),
+            std::string::npos);
   EXPECT_EQ(WriteJson(*ReadJson<SaveData>(json)), json);
 }
 

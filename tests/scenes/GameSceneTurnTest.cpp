@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "meta/AchievementsManager.h"
 #include "platform/audio/RecordingAudioOutput.h"
 #include "platform/services/MemoryPrefs.h"
 #include "platform/ui/Reading.h"
@@ -514,6 +515,7 @@ TEST_P(EndPageTest, TheEndOfTheGameShowsItsSubWindowThenItsPageAndLeavesForTheMe
   const EndCase& c = GetParam();
   State state = Serving();
   if (c.endless) state.crime->category = "infinite";
+  SaveManager::data() = SaveData{};
   Open(state);
   ASSERT_TRUE(PanelBack());
   State after = After(DataManager::state());
@@ -521,6 +523,8 @@ TEST_P(EndPageTest, TheEndOfTheGameShowsItsSubWindowThenItsPageAndLeavesForTheMe
   after.termCounter = 27;
   ASSERT_NO_FATAL_FAILURE(PlayTo(Answer(after, Outcome({StoryChange{"money", {}, "+=", "3"}}))));
   ASSERT_TRUE(WaitFor([] { return Shown("EndWindow"); })) << "an ended game shows no rows, only its sub-window";
+  ASSERT_TRUE(SaveManager::GetBackupSave());
+  EXPECT_TRUE(SaveManager::GetBackupSave()->endPending) << "the saved answer owes its end page";
   EXPECT_FALSE(Shown("MoneyRow"));
   EXPECT_FALSE(Shown("ResultsPage")) << "no empty page of rows behind the sub-window";
   EXPECT_EQ(TextOf("Name", "EndWindow"), c.status == std::string("free") ? "Free" : "Dead");
@@ -536,6 +540,43 @@ TEST_P(EndPageTest, TheEndOfTheGameShowsItsSubWindowThenItsPageAndLeavesForTheMe
     EXPECT_TRUE(Sent(c.analyticsEvent));
   }
   EXPECT_FALSE(Reachable(ControlName::FORWARD)) << "the game has ended";
+  EXPECT_FALSE(SaveManager::EndPending()) << "the page has reported the end";
+  ASSERT_TRUE(Press(c.leave));
+  ASSERT_TRUE(WaitFor([this] { return menuLoads == 1; }));
+}
+
+// The run closed between the answer that ended the game and its end page: the next start opens the game
+// scene on the page, which reports the end as it would have, and asks the server for nothing.
+TEST_P(EndPageTest, AGameThatEndedBeforeItsPageOpensOnThePageAndReportsTheEndOnce) {
+  const EndCase& c = GetParam();
+  State ended = Serving();
+  if (c.endless) ended.crime->category = "infinite";
+  ended.status = c.status;
+  ended.termCounter = 27;
+  ended.step = 27;
+  SaveManager::data() = SaveData{};
+  SaveManager::data()->state = ended;
+  SaveManager::data()->endPending = true;
+  Open(ended);
+  ASSERT_TRUE(WaitForControl(c.leave));
+  EXPECT_TRUE(Shown(c.page));
+  EXPECT_EQ(TextOf("Name", c.page), "Ivan Sidorov");
+  if (c.endless) {
+    EXPECT_EQ(SaveManager::Record(), 27);
+  } else {
+    EXPECT_EQ(TextOf("Status", c.page), c.status == std::string("free") ? "Free" : "Dead");
+    EXPECT_EQ(std::count_if(analytics.begin(), analytics.end(),
+                            [&c](const AnalyticsEvent& event) { return event.name == c.analyticsEvent; }),
+              1);
+    EXPECT_EQ(AchievementsManager::years(), 2) << "a sentence of 27 steps counts two years";
+    ASSERT_TRUE(SaveManager::GetBackupSave());
+    EXPECT_TRUE(SaveManager::GetBackupSave()->finishedGame);
+    EXPECT_FALSE(SaveManager::GetBackupSave()->endPending) << "a later start does not report it again";
+  }
+  EXPECT_FALSE(SaveManager::EndPending());
+  EXPECT_FALSE(Shown("ResultsWindow"));
+  EXPECT_FALSE(Reachable(ControlName::FORWARD)) << "the game has ended";
+  EXPECT_TRUE(services.http().Sent().empty()) << "an ended game asks the server for nothing";
   ASSERT_TRUE(Press(c.leave));
   ASSERT_TRUE(WaitFor([this] { return menuLoads == 1; }));
 }
