@@ -76,6 +76,15 @@ class GameObject final : public Object {
     }
     return nullptr;
   }
+  // Calls `visit` with each component that is a T, in order, without gathering them first (for the walks
+  // that run every frame); `visit` must not add or remove components of this object.
+  template <class T, class F>
+  void VisitComponents(F&& visit) const {
+    for (const auto& c : components_) {
+      if (c->destroying_) continue;
+      if (auto* t = c->template As<T>()) visit(t);
+    }
+  }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;

@@ -184,7 +184,29 @@ struct CurlHttp::Impl {
   std::deque<Completion> due;          // finished, callback not yet run
 
   void Drop(Transfer& t) { curl_multi_remove_handle(multi, t.easy.get()); }
+  // Moves the transfers on and queues the finished ones' callbacks.
+  void Advance();
 };
+
+void CurlHttp::Impl::Advance() {
+  int running = 0;
+  curl_multi_perform(multi, &running);
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    CURL* easy = message->easy_handle;
+    CURLcode code = message->data.result;  // read before the handle leaves the multi
+    char* owner = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+    auto it = inFlight.find(reinterpret_cast<Transfer*>(owner)->id);
+    if (it == inFlight.end()) continue;
+    Transfer& t = *it->second;
+    Complete(t, code);
+    Drop(t);
+    due.push_back({t.id, std::move(t.onDone), std::move(t.response)});
+    inFlight.erase(it);
+  }
+}
 
 CurlHttp::CurlHttp() : impl_(std::make_unique<Impl>()) {
   InitCurlOnce();
@@ -236,25 +258,7 @@ void CurlHttp::Pump() {
   for (auto& c : s.notStarted) s.due.push_back(std::move(c));
   s.notStarted.clear();
 
-  if (!s.inFlight.empty()) {
-    int running = 0;
-    curl_multi_perform(s.multi, &running);
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(s.multi, &left)) {
-      if (message->msg != CURLMSG_DONE) continue;
-      CURL* easy = message->easy_handle;
-      CURLcode code = message->data.result;  // read before the handle leaves the multi
-      char* owner = nullptr;
-      curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
-      auto it = s.inFlight.find(reinterpret_cast<Transfer*>(owner)->id);
-      if (it == s.inFlight.end()) continue;
-      Transfer& t = *it->second;
-      Complete(t, code);
-      s.Drop(t);
-      s.due.push_back({t.id, std::move(t.onDone), std::move(t.response)});
-      s.inFlight.erase(it);
-    }
-  }
+  if (!s.inFlight.empty()) s.Advance();
 
   // Callbacks run last, with the bookkeeping done, so they may send and cancel freely. One that
   // cancels a later finished request removes it from `due` before its turn comes.
@@ -271,8 +275,15 @@ bool CurlHttp::HasPendingWork() const {
 
 void CurlHttp::WaitForWork(std::chrono::milliseconds limit) {
   Impl& s = *impl_;
-  if (s.inFlight.empty() || !s.notStarted.empty() || !s.due.empty() || limit.count() <= 0) return;
-  // curl shortens the wait to its own next deadline (a time limit, a connect step).
-  int ms = static_cast<int>(std::min<long long>(limit.count(), INT_MAX));
-  curl_multi_poll(s.multi, nullptr, 0, ms, nullptr);
+  // Until an answer is whole or the limit passes: a request to a quick server then ends within the frame
+  // it waits in, however its bytes happen to arrive, and a seeded headless run plays the same each time.
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!s.inFlight.empty() && s.notStarted.empty() && s.due.empty()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return;
+    // curl shortens the wait to its own next deadline (a time limit, a connect step).
+    curl_multi_poll(s.multi, nullptr, 0, static_cast<int>(std::min<long long>(left, INT_MAX)), nullptr);
+    s.Advance();
+  }
 }

@@ -10,28 +10,29 @@ bool IsController(const Component* c) {
 }
 
 bool HasController(const GameObject* object) {
-  for (const Component* c : object->GetComponents<Component>()) {
-    if (IsController(c)) return true;
-  }
-  return false;
+  bool found = false;
+  object->VisitComponents<Component>([&](const Component* c) { found = found || IsController(c); });
+  return found;
+}
+
+void FitAlong(GameObject* object, int axis) {
+  object->VisitComponents<ContentSizeFitter>([axis](ContentSizeFitter* fitter) {
+    if (fitter->enabled()) fitter->SetLayoutAlong(axis);
+  });
 }
 
 void FitBottomUp(GameObject* object, int axis) {
   if (!object->activeInHierarchy()) return;
   for (size_t i = 0; i < object->childCount(); ++i) FitBottomUp(object->GetChild(i), axis);
-  for (ContentSizeFitter* fitter : object->GetComponents<ContentSizeFitter>()) {
-    if (fitter->enabled()) fitter->SetLayoutAlong(axis);
-  }
+  FitAlong(object, axis);
 }
 
 void LayOutTopDown(GameObject* object, int axis) {
   if (!object->activeInHierarchy()) return;
-  for (ContentSizeFitter* fitter : object->GetComponents<ContentSizeFitter>()) {
-    if (fitter->enabled()) fitter->SetLayoutAlong(axis);
-  }
-  for (LayoutGroup* group : object->GetComponents<LayoutGroup>()) {
+  FitAlong(object, axis);
+  object->VisitComponents<LayoutGroup>([axis](LayoutGroup* group) {
     if (group->enabled()) group->SetLayoutAlong(axis);
-  }
+  });
   for (size_t i = 0; i < object->childCount(); ++i) LayOutTopDown(object->GetChild(i), axis);
 }
 

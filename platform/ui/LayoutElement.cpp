@@ -25,17 +25,17 @@ float Read(const RectTransform* rect, Kind kind, int axis) {
   if (!rect || !rect->gameObject()) return 0;
   float best = -1;
   int bestPriority = -1000000;
-  for (const Component* component : rect->gameObject()->GetComponents<Component>()) {
+  rect->gameObject()->VisitComponents<Component>([&](const Component* component) {
     const auto* element = component->As<const ILayoutElement>();
-    if (!element || !component->enabled()) continue;
+    if (!element || !component->enabled()) return;
     const float value = Ask(*element, kind, axis);
-    if (value < 0) continue;
+    if (value < 0) return;
     const int priority = element->layoutPriority();
     if (priority > bestPriority || (priority == bestPriority && value > best)) {
       best = value;
       bestPriority = priority;
     }
-  }
+  });
   return std::max(best, 0.0f);
 }
 
@@ -51,8 +51,8 @@ float LayoutUtility::GetFlexibleSize(const RectTransform* rect, int axis) { retu
 
 bool LayoutUtility::IgnoresLayout(const RectTransform* rect) {
   if (!rect || !rect->gameObject()) return true;
-  for (LayoutElement* element : rect->gameObject()->GetComponents<LayoutElement>()) {
-    if (element->enabled() && element->ignoreLayout) return true;
-  }
-  return false;
+  bool ignores = false;
+  rect->gameObject()->VisitComponents<LayoutElement>(
+      [&](const LayoutElement* element) { ignores = ignores || (element->enabled() && element->ignoreLayout); });
+  return ignores;
 }
