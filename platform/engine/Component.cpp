@@ -30,6 +30,7 @@ void Component::SetEnabled(bool enabled) {
     gameObject_->ActivateComponent(this);
   } else if (onEnableCalled_) {
     onEnableCalled_ = false;
+    if (Engine* engine = Engine::TryCurrent()) engine->MarkEnabled(this, false);
     OnDisable();
   }
 }

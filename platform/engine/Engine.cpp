@@ -157,6 +157,7 @@ void Engine::QueueStart(Component* component) {
 // activation, deactivation and SetEnabled keep that flag, so the walk needs no climb to the root.
 void Engine::RunUpdates(bool late) {
   for (size_t i = 0; i < updating_.size(); ++i) {
+    if (!updatingEnabled_[i]) continue;
     Component* c = updating_[i];
     if (!c || !c->started_ || !c->onEnableCalled_ || c->destroying_) continue;
     if (!(late ? c->noLateUpdate_ : c->noUpdate_)) {
@@ -181,8 +182,16 @@ void Engine::Compact() {
     holes_ = 0;
   }
   if (updatingHoles_ > 0) {
-    std::erase(updating_, nullptr);
-    for (size_t i = 0; i < updating_.size(); ++i) updating_[i]->updatingIndex_ = i;
+    size_t kept = 0;
+    for (size_t i = 0; i < updating_.size(); ++i) {
+      if (!updating_[i]) continue;
+      updating_[kept] = updating_[i];
+      updatingEnabled_[kept] = updatingEnabled_[i];
+      updating_[kept]->updatingIndex_ = kept;
+      ++kept;
+    }
+    updating_.resize(kept);
+    updatingEnabled_.resize(kept);
     updatingHoles_ = 0;
   }
   std::erase_if(routines_, [](const auto& state) { return state->finished; });
@@ -193,6 +202,12 @@ void Engine::Register(Component* component) {
   registry_.push_back(component);
   component->updatingIndex_ = updating_.size();
   updating_.push_back(component);
+  updatingEnabled_.push_back(component->onEnableCalled_ ? 1 : 0);
+}
+
+void Engine::MarkEnabled(Component* component, bool enabled) {
+  const size_t index = component->updatingIndex_;
+  if (index < updating_.size() && updating_[index] == component) updatingEnabled_[index] = enabled ? 1 : 0;
 }
 
 void Engine::Unregister(Component* component) {

@@ -4,6 +4,7 @@
 // scene activation. There is one current engine; tests make their own.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -138,6 +139,8 @@ class Engine {
   // On a virtual clock: holds the frame back while outside work is in flight, and to the wall clock's
   // pace while a routine waits for real seconds with real outside work behind it.
   void PaceVirtualFrame();
+  // Keeps `updatingEnabled_` with the component's OnEnable and OnDisable.
+  void MarkEnabled(Component* component, bool enabled);
 
   // Lifecycle calls guarded so that one failing component does not stop the frame.
   template <class F>
@@ -165,6 +168,9 @@ class Engine {
   // The components that may still have per-frame work, in registration order: one found to have
   // neither Update nor LateUpdate leaves it.
   std::vector<Component*> updating_;
+  // Beside each entry of `updating_`: 1 while its component is enabled (between OnEnable and OnDisable),
+  // so the frame's walk reads a byte, not the component, for the many that sit in closed windows.
+  std::vector<std::uint8_t> updatingEnabled_;
   size_t updatingHoles_ = 0;
   std::vector<Component*> pendingStarts_;  // enabled since the last start pass and not started yet
   std::vector<std::shared_ptr<RoutineState>> routines_;

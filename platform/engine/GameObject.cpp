@@ -65,6 +65,7 @@ void GameObject::ActivateComponent(Component* component) {
   }
   if (component->enabled_ && !component->onEnableCalled_ && !component->destroying_ && activeInHierarchy()) {
     component->onEnableCalled_ = true;
+    engine.MarkEnabled(component, true);
     engine.QueueStart(component);
     engine.Guarded(component, "OnEnable", [&] { component->OnEnable(); });
   }
@@ -75,6 +76,7 @@ void GameObject::DeactivateComponent(Component* component) {
   component->StopAllCoroutines();
   if (component->onEnableCalled_) {
     component->onEnableCalled_ = false;
+    Engine::Current().MarkEnabled(component, false);
     Engine::Current().Guarded(component, "OnDisable", [&] { component->OnDisable(); });
   }
 }
