@@ -69,6 +69,8 @@ void AutoplayBot::Observe() {
 }
 
 void AutoplayBot::Press() {
+  // One look at the screen serves every question until a tap changes it.
+  const EventSystem::OneLook look;
   ReadTexts();
   const auto controls = EventSystem::VisibleControls();
   if (controls.empty()) {

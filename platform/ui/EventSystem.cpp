@@ -30,11 +30,24 @@ struct State {
   Ref<InputField> focus;
   float dragThreshold = EventSystem::kDefaultDragThreshold;
   Vector2 lastPixel;
+  int looks = 0;                                    // OneLook scopes open
+  std::optional<std::vector<Canvas::Drawn>> seen;  // what they saw, until the next input
 };
 
 State& state() {
   static State s;
   return s;
+}
+
+// What is drawn: the list a OneLook keeps, or a fresh one in `own`.
+const std::vector<Canvas::Drawn>& Drawn(std::vector<Canvas::Drawn>& own) {
+  State& s = state();
+  if (s.looks == 0) {
+    own = Canvas::DrawList();
+    return own;
+  }
+  if (!s.seen) s.seen = Canvas::DrawList();
+  return *s.seen;
 }
 
 // A graphic that takes the pointer, with the part of the canvas where it does.
@@ -134,7 +147,16 @@ GameObject* Place(Pointer& pointer, Vector2 canvasPoint, Vector2 pixel) {
   return hit;
 }
 
+// Input changes the screen: a OneLook's list is taken anew after it (and within its handlers).
+struct ScreenChanges {
+  ScreenChanges() { state().seen.reset(); }
+  ~ScreenChanges() { state().seen.reset(); }
+  ScreenChanges(const ScreenChanges&) = delete;
+  ScreenChanges& operator=(const ScreenChanges&) = delete;
+};
+
 void Move(Vector2 canvasPoint, Vector2 pixel, int id) {
+  const ScreenChanges changes;
   Pointer& pointer = state().pointers[id];
   pointer.data.pointerId = id;
   Place(pointer, canvasPoint, pixel);
@@ -158,6 +180,7 @@ void Move(Vector2 canvasPoint, Vector2 pixel, int id) {
 }
 
 void Up(Vector2 canvasPoint, Vector2 pixel, int id) {
+  const ScreenChanges changes;
   Pointer& pointer = state().pointers[id];
   if (!pointer.down) {
     Move(canvasPoint, pixel, id);
@@ -191,6 +214,7 @@ void Up(Vector2 canvasPoint, Vector2 pixel, int id) {
 }
 
 void Down(Vector2 canvasPoint, Vector2 pixel, int id) {
+  const ScreenChanges changes;
   Pointer& pointer = state().pointers[id];
   if (pointer.down) Up(pointer.data.position, pointer.data.screenPosition, id);
   pointer.data.pointerId = id;
@@ -247,6 +271,13 @@ std::string LabelOf(const Selectable& control) {
 
 }  // namespace
 
+EventSystem::OneLook::OneLook() { ++state().looks; }
+
+EventSystem::OneLook::~OneLook() {
+  State& s = state();
+  if (--s.looks == 0) s.seen.reset();
+}
+
 float EventSystem::dragThreshold() { return state().dragThreshold; }
 
 void EventSystem::SetDragThreshold(float units) { state().dragThreshold = std::max(0.0f, units); }
@@ -302,6 +333,7 @@ void EventSystem::Drag(Vector2 from, Vector2 to, int steps) {
 }
 
 void EventSystem::Scroll(Vector2 canvasPoint, Vector2 delta) {
+  const ScreenChanges changes;
   PointerEventData event;
   event.position = canvasPoint;
   event.screenPosition = Screen::CanvasToScreen(canvasPoint);
@@ -337,7 +369,8 @@ void EventSystem::SendKey(InputField::Key key) {
 }
 
 std::vector<EventSystem::Control> EventSystem::VisibleControls(bool includeNonInteractable) {
-  const std::vector<Canvas::Drawn> drawn = Canvas::DrawList();
+  std::vector<Canvas::Drawn> own;
+  const std::vector<Canvas::Drawn>& drawn = Drawn(own);
   const std::vector<Target> targets = Targets(drawn);
   std::unordered_map<const GameObject*, const Selectable*> controls;
   for (const Canvas::Drawn& d : drawn) {
@@ -377,7 +410,8 @@ std::vector<EventSystem::Passage> EventSystem::VisiblePassages() {
     size_t order;
     Passage passage;
   };
-  const std::vector<Canvas::Drawn> drawn = Canvas::DrawList();
+  std::vector<Canvas::Drawn> own;
+  const std::vector<Canvas::Drawn>& drawn = Drawn(own);
   std::vector<Shown> shown;
   std::vector<Shown> covers;  // opaque images
   for (size_t i = 0; i < drawn.size(); ++i) {
@@ -426,4 +460,5 @@ void EventSystem::Reset() {
   s.focus = nullptr;
   s.dragThreshold = kDefaultDragThreshold;
   s.lastPixel = {0, 0};
+  s.seen.reset();
 }

@@ -90,6 +90,17 @@ class EventSystem {
   };
   static std::vector<Passage> VisiblePassages();
 
+  // While one lives, the questions above read one list of what is drawn, taken at the first of them,
+  // instead of walking the canvases for each: for a caller that asks many of one screen. Input through
+  // the pointer functions takes a fresh list for the questions after it.
+  class OneLook {
+   public:
+    OneLook();
+    ~OneLook();
+    OneLook(const OneLook&) = delete;
+    OneLook& operator=(const OneLook&) = delete;
+  };
+
   // Forgets presses, drags, hover and focus, without notifying anyone (a fresh engine, a test).
   static void Reset();
 };

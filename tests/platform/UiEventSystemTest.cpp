@@ -245,6 +245,28 @@ std::vector<std::string> Texts(const std::vector<Text*>& texts) {
   return out;
 }
 
+// One look serves many questions of one screen; a tap changes the screen, and the questions after it see
+// the change.
+TEST_F(UiEvents, OneLookAnswersAsFreshQuestionsDoUntilATapChangesTheScreen) {
+  GameObject* canvas = MakeCanvas();
+  Button* open = MakeButton("Open", canvas, {100, 1000, 800, 100}, "Open");
+  Button* close = MakeButton("Close", canvas, {100, 600, 800, 100}, "Close");
+  close->gameObject()->SetActive(false);
+  open->onClick.Add([&] {
+    open->gameObject()->SetActive(false);
+    close->gameObject()->SetActive(true);
+  });
+  const EventSystem::OneLook look;
+  EXPECT_EQ(Labels(EventSystem::VisibleControls()), std::vector<std::string>{"Open"});
+  EXPECT_EQ(Texts(EventSystem::VisibleTexts()), std::vector<std::string>{"Open"});
+  close->gameObject()->SetActive(true);
+  EXPECT_FALSE(EventSystem::FindVisibleControl("Close")) << "the look keeps what it saw";
+  close->gameObject()->SetActive(false);
+  EventSystem::Tap(EventSystem::FindVisibleControl("Open")->rect.center());
+  EXPECT_EQ(Labels(EventSystem::VisibleControls()), std::vector<std::string>{"Close"});
+  EXPECT_EQ(Texts(EventSystem::VisibleTexts()), std::vector<std::string>{"Close"});
+}
+
 TEST_F(UiEvents, PlayerSeesTheReachableControlsInReadingOrder) {
   GameObject* canvas = MakeCanvas();
   GameObject* title = Box("Title", canvas, {0, 1700, 1080, 100});
