@@ -28,8 +28,10 @@ namespace {
 std::atomic<bool> gInterrupted{false};
 
 // A screen is shown after it has stayed the same this long; one that changes with no line typed is
-// shown again at most this often.
+// shown again at most this often. A screen with nothing to press is most often a window still coming
+// in (a text about to be typed out, rows arriving one by one), so it waits longer.
 constexpr double kSettleSeconds = 0.25;
+constexpr double kIdleSettleSeconds = 1.5;
 constexpr double kRepeatSeconds = 1.5;
 // Skipping runs frames back to back, each stretched to about this much game time (a typing routine shows
 // at most one character a frame), until the screen has stayed the same for a moment of game time; it
@@ -52,10 +54,13 @@ size_t TerminalColumns(int fd) {
   return ConsoleRenderer::kDefaultWidth;
 }
 
-// The rule over each screen; during a sentence it carries where the character stands.
-std::string StatusRule(size_t width) {
+// The rule over each screen; during a sentence it carries where the character stands, unless the
+// screen under it already says so (the status band, the status panel).
+std::string StatusRule(size_t width, const std::string& screen) {
   std::string status;
-  if (const GameManager* game = GameManager::Ins(); game && game->isActiveAndEnabled()) {
+  const GameManager* game = GameManager::Ins();
+  if (game && game->isActiveAndEnabled() &&
+      screen.find(LocalizationManager::Localize("rank") + ": ") == std::string::npos) {
     status = ConsoleStatus::Words();  // the money and karma counters are on the screen itself
   }
   size_t columns = 0;
@@ -182,13 +187,14 @@ class ConsoleFrontEnd final : public IFrontEnd {
       return;
     }
     const bool wall = !engine.clock().IsVirtual();
-    if (last_ == printed_ || (wall && now - changedAt_ < kSettleSeconds)) return;
+    const double settle = renderer_.OffersControls() ? kSettleSeconds : kIdleSettleSeconds;
+    if (last_ == printed_ || (wall && now - changedAt_ < settle)) return;
     // A screen that changes by itself (a clock ticking) is shown again only now and then.
     if (wall && answered_ && now - printedAt_ < kRepeatSeconds) return;
     printedAt_ = now;
     printed_ = renderer_.Render();
     answered_ = true;
-    out_ << '\n' << StatusRule(renderer_.width()) << '\n' << printed_ << "> " << std::flush;
+    out_ << '\n' << StatusRule(renderer_.width(), printed_) << '\n' << printed_ << "> " << std::flush;
   }
 
   std::string HistoryText() const {

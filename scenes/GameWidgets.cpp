@@ -63,15 +63,23 @@ void ButtonSounds(GameObject* root, SoundController* sound, std::initializer_lis
   }
 }
 
-Reading* ReadAs(Text* text, std::string key) {
+namespace {
+
+Reading* LocalizedReading(Text* text, std::string key, bool asWords) {
   GameObject* object = text->gameObject();
-  auto* reading = object->GetComponent<Reading>();
-  if (!reading) reading = object->AddComponent<Reading>();
+  Reading* reading = Reading::Ensure(object);
   auto* localized = object->AddComponent<LocalizationReading>();
   localized->key = std::move(key);
   localized->reading = reading;
+  localized->asWords = asWords;
   return reading;
 }
+
+}  // namespace
+
+Reading* ReadAs(Text* text, std::string key) { return LocalizedReading(text, std::move(key), false); }
+
+Reading* ReadAsWords(Text* text, std::string key) { return LocalizedReading(text, std::move(key), true); }
 
 StarsSlider* StarBar(GameObject* parent, std::string name, const Place& place, Color color) {
   GameObject* bar = Node(parent, std::move(name), place);

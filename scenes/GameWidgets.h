@@ -39,6 +39,8 @@ LocalizationText* LocalLabel(GameObject* parent, std::string name, std::string k
 // Gives `text` the words that say what its figure counts where it is not seen (the console, the
 // voice): the localization of `key`, in which "{0}" stands for the text ("Money {0}").
 Reading* ReadAs(Text* text, std::string key);
+// Gives a symbol (a "<", a "?") the words it stands for where it is not seen: the localization of `key`.
+Reading* ReadAsWords(Text* text, std::string key);
 
 // The clips of the content's "Sounds" folder that the scenes play (tools/sound/make-sounds.py makes them).
 struct Clips {

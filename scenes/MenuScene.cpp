@@ -151,7 +151,7 @@ StripParts BuildStrip(GameObject* canvas) {
     }
     Image* band = Panel(tab->gameObject(), "Band", Place::Bottom(0, layout.tab.x, layout.bandHeight), Palette::shade);
     band->raycastTarget = false;
-    Label(band->gameObject(), "Mark", shape.mark, layout.mark);
+    ReadAs(Label(band->gameObject(), "Mark", shape.mark, layout.mark), "read_tab_mark");
     if (i == kEndlessTab) {
       Image* glow = Fill(tab->gameObject(), "EndlessGlow")->AddComponent<Image>();
       glow->color = layout.endlessGlow;
@@ -190,6 +190,8 @@ StripParts BuildStrip(GameObject* canvas) {
 
   auto left = MakeButton(canvas, ControlName::TAB_LEFT, "<", layout.left);
   auto right = MakeButton(canvas, ControlName::TAB_RIGHT, ">", layout.right);
+  ReadAsWords(left.label, "read_tab_previous");
+  ReadAsWords(right.label, "read_tab_next");
   left.button->interactable = false;
   slider->left = left.button;
   slider->right = right.button;
@@ -229,7 +231,9 @@ TabInfoParts BuildTabInfo(GameObject* canvas) {
   parts.lockedNotice = notice;
 
   parts.start = LocalButton(canvas, ControlName::START_GAME, "start", layout.start).button;
-  parts.info = MakeButton(canvas, ControlName::TAB_INFO, "?", layout.info).button;
+  LabeledButton info = MakeButton(canvas, ControlName::TAB_INFO, "?", layout.info);
+  ReadAsWords(info.label, "read_tab_info");
+  parts.info = info.button;
   return parts;
 }
 

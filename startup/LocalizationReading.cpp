@@ -21,7 +21,12 @@ std::string LocalizationReading::Format(std::string_view key) {
 
 void LocalizationReading::Translate() {
   if (!reading) reading = GetComponent<Reading>();
-  if (reading && !key.empty()) reading->format = Format(key);
+  if (!reading || key.empty()) return;
+  if (asWords) {
+    reading->words = LocalizationManager::Localize(key);
+  } else {
+    reading->format = Format(key);
+  }
 }
 
 void LocalizationReading::OnEnable() {

@@ -1,5 +1,6 @@
-// Keeps the reading of a widget (the words around its figure, "Money {0}") in the game's language:
-// the localization of one key, taken again at every language switch while the widget is enabled.
+// Keeps the reading of a widget (the words around its figure, "Money {0}", or the words a symbol
+// stands for) in the game's language: the localization of one key, taken again at every language
+// switch while the widget is enabled.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@ class LocalizationReading : public Component {
 
   std::string key;
   Ref<Reading> reading;  // the reading on the same object when not set
+  bool asWords = false;  // the localization is what the widget reads as, in place of its text
 
   void Translate();
   // The localization of `key` as a reading's format, its "{0}" kept for the figure.

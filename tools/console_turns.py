@@ -64,8 +64,8 @@ while screens < screens_wanted and variants_pressed < int(os.environ.get("ANSWER
         p.stdin.write(b"\n"); p.stdin.flush(); continue
     if os.environ.get("SHOW"): print(s[-900:]); print("=====")
     first = [(n, l) for n, l in ok if l.strip() in go_on]
-    right = [(n, l) for n, l in ok if l.strip() == ">"]
-    left = [(n, l) for n, l in ok if l.strip() == "<"]
+    right = [(n, l) for n, l in ok if l.strip() == pack["read_tab_next"]]
+    left = [(n, l) for n, l in ok if l.strip() == pack["read_tab_previous"]]
     if right or left:
         # The menu's tabs: paged one way past the locked ones, turning at either end, and a tab that is
         # open is started half the time, so every open category (the endless one last of all) is played.
@@ -74,10 +74,10 @@ while screens < screens_wanted and variants_pressed < int(os.environ.get("ANSWER
             direction = -direction
             arrow = right if direction > 0 else left
         if not first or (arrow and random.random() < 0.5): first = arrow or first
-    others = [(n, l) for n, l in ok if l.strip() not in side and l.strip() != "?"]
+    others = [(n, l) for n, l in ok if l.strip() not in side and l.strip() != pack["read_tab_info"]]
     choice = first or others or ok
     n, l = random.choice(choice)
-    if choice is others and l.strip() not in ("<", ">"): variants_pressed += 1
+    if choice is others and l.strip() not in (pack["read_tab_previous"], pack["read_tab_next"]): variants_pressed += 1
     # the answer, then an empty line: the next text shows whole at once instead of being typed out
     p.stdin.write((n + "\n\n").encode()); p.stdin.flush()
 p.stdin.write(b"q\n"); p.stdin.flush()

@@ -198,6 +198,7 @@ std::string ConsoleRenderer::Compose(bool commit) {
     shown.push_back({{nullptr, scroll}, fmt::format("{} list, {}% through", tall ? "↕" : "↔", percent)});
   }
 
+  offersControls_ = !shown.empty();
   // Numbers stay with their controls while any of them stays on the screen; a wholly new screen
   // numbers from 1 again. A newcomer takes the lowest number free.
   std::vector<Numbered> numbers = numbered_;

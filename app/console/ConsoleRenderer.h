@@ -37,6 +37,8 @@ class ConsoleRenderer {
   std::string Render() { return Compose(true); }
   // The same text, leaving the numbers of the last rendered screen in force (to watch for changes).
   std::string Peek() { return Compose(false); }
+  // Whether the screen last composed has a control or a list to use.
+  bool OffersControls() const { return offersControls_; }
   // One line typed by the player (without its line end).
   Result HandleLine(std::string_view line);
   // What the player can type, for the help and the prompt.
@@ -70,4 +72,5 @@ class ConsoleRenderer {
 
   std::vector<Numbered> numbered_;  // by number less one
   size_t width_ = kDefaultWidth;
+  bool offersControls_ = false;
 };

@@ -264,7 +264,7 @@ void SortReadingOrder(std::vector<T>& items, RectOf rectOf) {
 
 std::string LabelOf(const Selectable& control) {
   for (const Text* text : control.gameObject()->GetComponentsInChildren<Text>()) {
-    if (text->isActiveAndEnabled() && !text->text.empty()) return text->text;
+    if (text->isActiveAndEnabled() && !text->text.empty()) return Reading::Of(*text);
   }
   return {};
 }

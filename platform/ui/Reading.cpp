@@ -24,7 +24,9 @@ std::string Reading::Fill(std::string_view format, std::string_view value) {
 
 std::string Reading::Of(const Text& text) {
   const auto* reading = text.GetComponent<Reading>();
-  if (!reading || !reading->enabled() || reading->format.empty()) return text.text;
+  if (!reading || !reading->enabled()) return text.text;
+  if (!reading->words.empty()) return reading->words;
+  if (reading->format.empty()) return text.text;
   return Fill(reading->format, text.text);
 }
 

@@ -94,6 +94,8 @@ void LanguageRow(GameObject* box) {
   select->lang = Label(language, "Name", "", layout.languageName);
   auto prev = MakeButton(language, ControlName::LANGUAGE_PREV, "<", layout.languagePrev);
   auto next = MakeButton(language, ControlName::LANGUAGE_NEXT, ">", layout.languageNext);
+  ReadAsWords(prev.label, "read_language_previous");
+  ReadAsWords(next.label, "read_language_next");
   OnClick(prev.button, [select] { select->Prev(); });
   OnClick(next.button, [select] { select->Next(); });
   GameObject* block = Fill(language, "InputBlock");

@@ -212,9 +212,13 @@ TEST_F(ConsoleRendererTest, AControlKeepsItsNumberWhileAnotherIsDisabledOrEnable
 }
 
 TEST_F(ConsoleRendererTest, FiguresReadWithTheirWordsAndARowReadsAsOneWrappedLine) {
-  // A figure with the words that say what it counts, a picture that reads as stars beside its label.
+  // A figure with the words that say what it counts, a picture that reads as stars beside its label,
+  // a control whose label is a symbol with the words it stands for.
   demo.title->text = "44";
   Reading::Ensure(demo.title->gameObject())->format = "Money {0}";
+  Text* arrow = demo.play->GetComponentInChildren<Text>();
+  arrow->text = ">";
+  Reading::Ensure(arrow->gameObject())->words = "Next category";
   GameObject* row = GameObject::Create("Skill", demo.root);
   RectTransform* place = RectTransform::Ensure(row);
   place->anchorMin = place->anchorMax = {0.5f, 0};
@@ -242,6 +246,7 @@ TEST_F(ConsoleRendererTest, FiguresReadWithTheirWordsAndARowReadsAsOneWrappedLin
   const std::string screen = console.Render();
   EXPECT_NE(Where(screen, "Money 44\n"), std::string::npos) << screen;
   EXPECT_NE(Where(screen, "Strength: ★★½☆☆\n"), std::string::npos) << screen;
+  EXPECT_NE(Where(screen, "[1] Next category\n"), std::string::npos) << screen;
   // The story's paragraph is longer than the terminal: it wraps at spaces, within the width.
   for (size_t start = 0; start < screen.size();) {
     const size_t end = std::min(screen.find('\n', start), screen.size());
