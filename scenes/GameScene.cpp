@@ -1,7 +1,10 @@
 #include "scenes/GameScene.h"
 
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorStates.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "presentation/Activator.h"
 #include "presentation/SoundController.h"
 #include "scenes/ControlNames.h"
@@ -112,7 +115,9 @@ void BuildCounter(GameObject* strip, const CounterShape& shape) {
   counter->counter->wrap = false;
 }
 
-void BuildCounters(GameObject* root) {
+// The band between the counters, which the status panel's slide takes away: the panel says all
+// the band says, so the band fades out as the panel comes in and back as it leaves.
+CanvasGroup* BuildCounters(GameObject* root) {
   const CountersLayout& layout = kCounters;
   GameObject* strip = Node(root, "Counters", layout.strip);
   BuildCounter(strip, layout.money);
@@ -126,6 +131,19 @@ void BuildCounters(GameObject* root) {
   status->rankSlider = ValueBar(standing, "StripRankBar", layout.rankBar, Palette::accent);
   status->termText = Label(standing, "StripTerm", "", layout.term);
   status->termSlider = ValueBar(standing, "StripTermBar", layout.termBar, Palette::cold);
+  return standing->AddComponent<CanvasGroup>();
+}
+
+void GiveWayToThePanel(CanvasGroup* band, const StatusParts& status) {
+  using namespace AnimatorState;
+  auto* slide = status.info->GetComponent<Animator>();
+  const auto show = [group = Ref<CanvasGroup>(band)](float panelIn) {
+    if (group) group->alpha = 1 - panelIn;
+  };
+  slide->OnStateUpdate(HIDDEN, [show](float) { show(0); });
+  slide->OnStateUpdate(ENABLE, [show](float t) { show(t); });
+  slide->OnStateUpdate(SHOWN, [show](float) { show(1); });
+  slide->OnStateUpdate(DISABLE, [show](float t) { show(1 - t); });
 }
 
 GameObject* BuildDescription(GameObject* root, GameManager* game) {
@@ -187,7 +205,7 @@ void BuildGameScene() {
   ResultWindowController* results = BuildResultsWindow(safe);
   FinalPageController* finalPage = BuildFinalPage(safe);
   FinalEndlessPage* finalEndlessPage = BuildFinalEndlessPage(safe);
-  BuildCounters(safe);
+  GiveWayToThePanel(BuildCounters(safe), status);
   BuildDescription(safe, game);
   HistoryController* history = BuildHistoryWindow(safe);
   OnClick(status.history, [history] { history->Show(); });

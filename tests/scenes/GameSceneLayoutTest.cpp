@@ -1,13 +1,16 @@
 // The game scene as a renderer draws it: at every stage of a turn the controls a player can reach lie
 // on the canvas, large enough to tap and apart from one another, and the variant buttons grow with
-// their texts.
+// their texts; where the character stands is told once, by the status panel or else by the band.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "meta/InventoryManager.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 #include "tests/scenes/GameSceneFixture.h"
 #include "tests/support/Contrast.h"
+#include "turn/InfoController.h"
 
 namespace {
 
@@ -18,6 +21,12 @@ class GameSceneLayoutTest : public GameSceneFixture {
   static Rect RectOf(std::string_view name) {
     const auto control = EventSystem::FindVisibleControl(name, true);
     return control ? control->rect : Rect{};
+  }
+  // How many of the texts on the screen read as the character's standing.
+  static long StandingShown() {
+    const std::string rank = InfoController::RankLine(DataManager::state());
+    const auto passages = EventSystem::VisiblePassages();
+    return std::count_if(passages.begin(), passages.end(), [&](const auto& p) { return p.words == rank; });
   }
   // Every reachable control on the canvas, big enough, overlapping no other; every text readable.
   static void ExpectTidy(const std::string& stage) {
@@ -68,6 +77,7 @@ TEST_F(GameSceneLayoutTest, EveryStageOfATurnLaysItsControlsOutTidily) {
   Open(state);
   ASSERT_TRUE(PanelBack());
   ExpectTidy("status panel");
+  EXPECT_EQ(StandingShown(), 1) << "the band gives way to the panel, which says the same";
   ASSERT_TRUE(Press(ControlName::SHOP_OPEN));
   ASSERT_TRUE(WaitForControl(ControlName::SHOP_SLOTS[4]));
   ExpectTidy("shop");
@@ -122,6 +132,7 @@ TEST_F(GameSceneLayoutTest, EveryStageOfATurnLaysItsControlsOutTidily) {
   }));
   RunFor(1);
   ExpectTidy("five entries");
+  EXPECT_EQ(StandingShown(), 1) << "the band tells the standing through a turn";
   const Rect longer = RectOf(ControlName::VARIANTS[0]);
   const Rect shorter = RectOf(ControlName::VARIANTS[1]);
   EXPECT_GT(longer.height, shorter.height) << "a long variant text makes its button taller";
