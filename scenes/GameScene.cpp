@@ -66,9 +66,9 @@ struct CountersLayout {
   Place icon = Place::Left(14, 0, 60, 60);
   // Rank and term between the counters, each a line with a thin bar under it.
   Place band = Place::Top(-4, 620, 122);
-  LabelShape rank{Place::Top(-8, 600, 40), {28, TextAnchor::MiddleCenter}};
+  LabelShape rank{Place::Top(-8, 600, 40), {32, TextAnchor::MiddleCenter}};
   Place rankBar = Place::Top(-50, 560, 10);
-  LabelShape term{Place::Top(-64, 600, 40), {28, TextAnchor::MiddleCenter}};
+  LabelShape term{Place::Top(-64, 600, 40), {32, TextAnchor::MiddleCenter}};
   Place termBar = Place::Top(-106, 560, 10);
   LabelShape value{Place::Right(-16, 0, CounterController::NARROW_TEXT, 80), {34, TextAnchor::MiddleRight}};
 };

@@ -13,6 +13,8 @@
 #include "XvfbServer.h"
 #include "app/FrontEnd.h"
 #include "app/UiDemo.h"
+#include "platform/services/IPrefs.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -205,6 +207,48 @@ TEST_F(DesktopSmokeTest, KeysChooseTheNthVariantGoOnAndCloseTheWindowOnTop) {
   ASSERT_NE(hint, nullptr);
   EXPECT_EQ(hint->text, "2");
   EXPECT_TRUE(hint->enabled());
+}
+
+TEST_F(DesktopSmokeTest, TheWindowComesBackWhereItWasLeftNoSmallerThanReadableAndOnADisplay) {
+  struct Case {
+    const char* name;
+    SDL_Rect stored;
+    SDL_Rect kept;  // x < 0: anywhere on the display
+  };
+  const Case cases[] = {
+      {"where it was left", {120, 60, 600, 900}, {120, 60, 600, 900}},
+      {"too small to read", {120, 60, 300, 500}, {120, 60, 450, 800}},
+      {"off every display", {9000, 9000, 600, 900}, {-1, -1, 600, 900}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedServices services;
+    IPrefs& prefs = Services::Prefs();
+    prefs.SetInt("windowX", c.stored.x);
+    prefs.SetInt("windowY", c.stored.y);
+    prefs.SetInt("windowWidth", c.stored.w);
+    prefs.SetInt("windowHeight", c.stored.h);
+    RunOptions options;
+    const ScratchDir dir;
+    options.screenshotPath = dir / "place.png";
+    options.screenshotFrames = 3;
+    std::unique_ptr<IFrontEnd> frontEnd = MakeDesktopFrontEnd(options);
+    ASSERT_NE(frontEnd, nullptr);
+    EXPECT_EQ(frontEnd->Run(engine), 0);
+    frontEnd.reset();
+    // What the run kept is where the window stood as it closed.
+    EXPECT_EQ(prefs.GetInt("windowWidth"), c.kept.w);
+    EXPECT_EQ(prefs.GetInt("windowHeight"), c.kept.h);
+    if (c.kept.x >= 0) {
+      EXPECT_EQ(prefs.GetInt("windowX"), c.kept.x);
+      EXPECT_EQ(prefs.GetInt("windowY"), c.kept.y);
+    } else {
+      EXPECT_LT(prefs.GetInt("windowX"), 1280);
+      EXPECT_LT(prefs.GetInt("windowY"), 1024);
+    }
+    Screen::Reset();
+    EventSystem::Reset();
+  }
 }
 
 }  // namespace
