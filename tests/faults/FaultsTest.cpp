@@ -174,7 +174,13 @@ TEST_P(WholeGamesUnderFaults, NoFaultResetsUndoesOrRepeatsAnAnswer) {
   const json summary = json::parse(ReadFile(folder / "game.out"), nullptr, false);
   ASSERT_TRUE(summary.is_object()) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
   EXPECT_EQ(summary["turns"], kTurns) << "the bot wedged";
-  EXPECT_FALSE(summary["games"].empty()) << "whole games: at least one sentence ends";
+  // A debug build opens the endless mode from the start, where no sentence ends; a bot that picks it
+  // first still has every answer checked below.
+  bool endlessOnly = false;
+#ifdef MORVANE_DEBUG_BUILD
+  endlessOnly = summary["games"].empty() && summary["final_state"]["category"] == "infinite";
+#endif
+  if (!endlessOnly) EXPECT_FALSE(summary["games"].empty()) << "whole games: at least one sentence ends";
   // What the game logs as errors are the bodies of the failed answers, and answers it could not read.
   for (const auto& error : summary["errors"]) {
     const std::string text = error.get<std::string>();
