@@ -10,6 +10,13 @@ if(MORVANE_SANITIZE)
                                                    -fno-sanitize-recover=undefined)
   target_link_options(morvane_options INTERFACE -fsanitize=address,undefined)
 endif()
+# The sanitized debug build runs the whole program many times slower: a long run's time limit is
+# multiplied by this, so that what it proves still gets proved there.
+if(MORVANE_SANITIZE)
+  set(MORVANE_TIME_LIMIT_SCALE 6)
+else()
+  set(MORVANE_TIME_LIMIT_SCALE 1)
+endif()
 if(EMSCRIPTEN)
   # The page's game reads its content from the module's file system, where the build packs it.
   set(MORVANE_CONTENT_DIR /content)
