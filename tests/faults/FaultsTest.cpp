@@ -180,7 +180,9 @@ TEST_P(WholeGamesUnderFaults, NoFaultResetsUndoesOrRepeatsAnAnswer) {
 #ifdef MORVANE_DEBUG_BUILD
   endlessOnly = summary["games"].empty() && summary["final_state"]["category"] == "infinite";
 #endif
-  if (!endlessOnly) EXPECT_FALSE(summary["games"].empty()) << "whole games: at least one sentence ends";
+  if (!endlessOnly) {
+    EXPECT_FALSE(summary["games"].empty()) << "whole games: at least one sentence ends";
+  }
   // What the game logs as errors are the bodies of the failed answers, and answers it could not read.
   for (const auto& error : summary["errors"]) {
     const std::string text = error.get<std::string>();
