@@ -4,6 +4,7 @@
 // thread.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,8 +35,10 @@ class AdsManager : public Ostrel::Singleton<AdsManager> {
   std::shared_ptr<IRewardedVideo> swapAd;
 
   // Shows the held video of the place; `callback` runs once the reward is earned (on the service's
-  // thread), or at once when no video is ready.
+  // thread), or at once when no video is ready. While the place's last video plays, or its prize is still
+  // on its way to the main thread, a request does nothing.
   static void ShowAd(AdPlace ad, std::function<void()> callback);
+  static bool IsRunning(AdPlace ad);
   static std::string_view PlaceName(AdPlace ad);
 
   // Each hands over the video held for its place and holds a new one, loading, in its stead.
@@ -50,6 +53,11 @@ class AdsManager : public Ostrel::Singleton<AdsManager> {
  private:
   // A video for the place's unit (the service's test unit in a debug build), already loading.
   std::shared_ptr<IRewardedVideo> CreateAd(const std::string& unitId) const;
+  // Marks the place running; what it returns, called from any thread once the video has closed or its
+  // grant has been queued, frees the place on the main thread.
+  std::function<void()> Occupy(AdPlace ad);
+
+  std::array<bool, 3> running_{};
 
   struct RunPart {
     bool isInitialized = false;

@@ -7,6 +7,7 @@
 #include "ostrel/Clock.h"
 #include "ostrel/MainThreadInvoker.h"
 #include "ostrel/TickingMachine.h"
+#include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include "platform/services/Ticks.h"
 #include "save/SaveManager.h"
@@ -81,6 +82,11 @@ void AdsPrizeCounter::OnTick() {
 }
 
 void AdsPrizeCounter::ShowAdForPrize() {
+  // The cover takes a locked button's taps; a call that comes around it is not paid either.
+  if (secondsRemain > 0) {
+    Log::Debug(std::string("Prize ") + (isKarma ? "Karma" : "Coins") + " is locked: the request does nothing");
+    return;
+  }
   const Ref<AdsPrizeCounter> self(this);
   AdsManager::ShowAd(isKarma ? AdsManager::AdPlace::Karma : AdsManager::AdPlace::Coins, [self] {
     MainThreadInvoker::InvokeInMainThread([self] {

@@ -18,6 +18,9 @@ class IRewardedVideo {
   // `earned` runs when the viewer has watched long enough to earn the reward; a video closed before
   // that never runs it. Set before `Show`.
   virtual void OnUserEarnedReward(std::function<void()> earned) = 0;
+  // `closed` runs once the shown video has gone, watched or not, after the reward's notification if any.
+  // Set before `Show`.
+  virtual void OnClosed(std::function<void()> closed) = 0;
   // Shows a loaded video; a video not loaded shows nothing. A video is shown once.
   virtual void Show() = 0;
 };
@@ -33,4 +36,12 @@ class IRewardedVideoService {
   virtual void Initialize(std::function<void()> done) = 0;
   // A new video for the unit, not loaded yet.
   virtual std::shared_ptr<IRewardedVideo> CreateRewardedVideo(std::string_view unitId) = 0;
+};
+
+// Where there is no advertising service (the web page): it never starts and makes no videos, so nothing is
+// ever ready to show.
+class NoRewardedVideoService final : public IRewardedVideoService {
+ public:
+  void Initialize(std::function<void()>) override {}
+  std::shared_ptr<IRewardedVideo> CreateRewardedVideo(std::string_view) override { return nullptr; }
 };

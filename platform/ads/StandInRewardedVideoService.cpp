@@ -49,6 +49,11 @@ class StandInRewardedVideoService::Video final
     earned_ = std::move(earned);
   }
 
+  void OnClosed(std::function<void()> closed) override {
+    const std::lock_guard lock(mutex_);
+    closed_ = std::move(closed);
+  }
+
   void Show() override {
     const auto service = service_.lock();
     if (!service || state_ != State::Loaded) {
@@ -63,14 +68,18 @@ class StandInRewardedVideoService::Video final
     std::shared_ptr<Video> self = shared_from_this();
     auto ended = [self, closedEarly](bool watched) {
       const auto service = self->service_.lock();
-      if (!service || !watched || closedEarly) return;
-      service->schedule_.After(0, [self] {
+      if (!service) return;
+      const bool rewarded = watched && !closedEarly;
+      service->schedule_.After(0, [self, rewarded] {
         std::function<void()> earned;
+        std::function<void()> closed;
         {
           const std::lock_guard lock(self->mutex_);
-          earned = std::move(self->earned_);
+          if (rewarded) earned = std::move(self->earned_);
+          closed = std::move(self->closed_);
         }
         if (earned) earned();
+        if (closed) closed();
       });
     };
     if (Player player = service->CurrentPlayer()) {
@@ -88,6 +97,7 @@ class StandInRewardedVideoService::Video final
   std::atomic<State> state_{State::Fresh};
   std::mutex mutex_;
   std::function<void()> earned_;
+  std::function<void()> closed_;
 };
 
 void StandInRewardedVideoService::Initialize(std::function<void()> done) {

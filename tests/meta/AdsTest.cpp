@@ -153,6 +153,61 @@ TEST_F(AdsTest, WithoutAReadyVideoThePrizeIsPaidAtOnce) {
   EXPECT_EQ(events, (std::vector<std::string>{"AdRequested_Coins", "AdShowed_Coins", "AdShowed"}));
 }
 
+TEST_F(AdsTest, TapsWhileItsVideoPlaysUnseenDoNothingAndOneClosedUnpaidFreesThePlace) {
+  // Nothing covers the button while a video plays unseen, as headless: it stays to be tapped.
+  Manager();
+  AdsPrizeCounter* counter = Counter(false);
+  DataManager::state().money = 100;
+  RunFor(1.1);  // the video has loaded
+  counter->ShowAdForPrize();
+  RunFor(0.5);
+  counter->ShowAdForPrize();  // the next video is still loading
+  RunFor(1.1);
+  counter->ShowAdForPrize();  // the next video is ready
+  EXPECT_EQ(DataManager::Money(), 100) << "nothing paid before the video's end";
+  RunFor(3.5);
+  EXPECT_EQ(DataManager::Money(), 600);
+  RunFor(6);
+  EXPECT_EQ(DataManager::Money(), 600) << "one video watched, one prize";
+  EXPECT_EQ(SaveManager::data()->startMoney, 500);
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"AdRequested_Coins", "AdShowed_Coins", "AdShowed", "Watched_Ad_For_Money"}));
+  EXPECT_FALSE(Unlocked(counter));
+
+  // A video closed before its reward pays nothing and leaves the place free for the next one.
+  events.clear();
+  Configure("[ads]\nclosed_before_reward = true");
+  AdsManager::ShowAd(AdsManager::AdPlace::Karma, [] { ADD_FAILURE() << "paid for a video closed early"; });
+  RunFor(5.5);
+  Configure("[ads]\nclosed_before_reward = false");
+  int paid = 0;
+  AdsManager::ShowAd(AdsManager::AdPlace::Karma, [&] { ++paid; });
+  RunFor(5.5);
+  EXPECT_EQ(paid, 1);
+  EXPECT_EQ(events, (std::vector<std::string>{"AdRequested_Karma", "AdShowed_Karma", "AdShowed", "AdRequested_Karma",
+                                              "AdShowed_Karma", "AdShowed"}));
+}
+
+TEST_F(AdsTest, WithoutAnAdvertisingServiceTwoTapsBeforeTheNextFramePayOnce) {
+  // The page has no advertising service: no video is ever ready, so each prize is paid at once.
+  OutsideServices::InstallRewardedVideo(std::make_shared<NoRewardedVideoService>());
+  services.app().platform = RuntimePlatform::WebGL;
+  Manager();
+  AdsPrizeCounter* counter = Counter(true);
+  DataManager::state().karma = 10;
+  RunFor(3);
+  counter->ShowAdForPrize();
+  counter->ShowAdForPrize();
+  Frames(1);
+  EXPECT_EQ(DataManager::Karma(), 40);
+  EXPECT_FALSE(Unlocked(counter));
+  counter->ShowAdForPrize();  // locked
+  Frames(2);
+  EXPECT_EQ(DataManager::Karma(), 40);
+  EXPECT_EQ(events, (std::vector<std::string>{"AdRequested_Karma", "Watched_Ad_For_Karma"}));
+  EXPECT_EQ(log->Count(LogLevel::Warning), 0u);
+}
+
 TEST_F(AdsTest, TheCooldownResumesFromWhatWasStoredAndTheDeviceClock) {
   const struct {
     const char* name;

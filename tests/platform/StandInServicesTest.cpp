@@ -67,11 +67,20 @@ TEST_F(StandIns, RewardedVideoReachesEveryCaseItsSettingsName) {
       offMain = offMain && std::this_thread::get_id() != mainThread;
       paid = true;
     });
+    std::atomic<bool> closed = false, closedAfterReward = false;
+    video->OnClosed([&] {
+      offMain = offMain && std::this_thread::get_id() != mainThread;
+      closedAfterReward = paid.load() == c.pays;
+      closed = true;
+    });
     video->Show();
     RunFor(4.9);
     EXPECT_FALSE(paid.load()) << "the reward comes at the video's end";
+    EXPECT_FALSE(closed.load());
     RunFor(0.2);
     EXPECT_EQ(paid.load(), c.pays);
+    EXPECT_EQ(closed.load(), c.loads) << "a shown video closes, watched or not";
+    EXPECT_EQ(closedAfterReward.load(), c.loads);
     EXPECT_TRUE(offMain.load()) << "the service answers on a thread of its own";
     EXPECT_FALSE(video->IsLoaded()) << "a video is shown once";
   }

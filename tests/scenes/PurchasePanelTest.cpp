@@ -45,10 +45,14 @@ TEST_F(PurchasePanelTest, APackBoughtAndAPrizeWatchedThenLockedForAnHour) {
   EXPECT_TRUE(outside.store().OwedPurchases().empty());
 
   ASSERT_TRUE(Press(ControlName::PRIZE_MONEY));
-  ASSERT_TRUE(WaitFor([] { return DataManager::Money() == 50 + 13000 + 300; }, 6));
+  RunFor(0.5);
+  ASSERT_TRUE(Press(ControlName::PRIZE_MONEY)) << "nothing covers the panel while a video plays unseen";
+  ASSERT_TRUE(WaitFor([] { return DataManager::Money() != 50 + 13000; }, 6));
   ASSERT_TRUE(WaitFor([] { return TextOf("Countdown", ControlName::PRIZE_MONEY) == "59:58"; }, 3));
   EXPECT_FALSE(Reachable(ControlName::PRIZE_MONEY)) << "locked under its cover";
   EXPECT_TRUE(Shown("Locked"));
+  RunFor(5);
+  EXPECT_EQ(DataManager::Money(), 50 + 13000 + 300) << "one video, one prize";
 
   // The karma tab's prize is a counter of its own, unlocked.
   ASSERT_TRUE(Press(ControlName::IAP_TAB_RIGHT));

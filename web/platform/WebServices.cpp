@@ -42,4 +42,6 @@ void InstallWebServices() {
   Services::InstallApp(std::make_shared<WebAppInfo>());
   Services::InstallHttp(std::make_shared<WebHttp>());
   OutsideServices::InstallHostPage(std::make_shared<WebHostPage>());
+  // The page has no advertising service: no video is ever ready there.
+  OutsideServices::InstallRewardedVideo(std::make_shared<NoRewardedVideoService>());
 }
