@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 #include <typeinfo>
 
@@ -156,8 +157,15 @@ void Engine::QueueStart(Component* component) {
 // A component is active and enabled exactly while its OnEnable has run and its OnDisable has not:
 // activation, deactivation and SetEnabled keep that flag, so the walk needs no climb to the root.
 void Engine::RunUpdates(bool late) {
-  for (size_t i = 0; i < updating_.size(); ++i) {
-    if (!updatingEnabled_[i]) continue;
+  // Most of the list sleeps in closed windows: jump from one enabled byte to the next (the bytes are 0
+  // or 1). The list may grow during a call, so the next byte is looked for afresh each time.
+  const auto nextEnabled = [this](size_t from) {
+    if (from >= updatingEnabled_.size()) return updatingEnabled_.size();
+    const void* found = std::memchr(updatingEnabled_.data() + from, 1, updatingEnabled_.size() - from);
+    return found ? static_cast<size_t>(static_cast<const std::uint8_t*>(found) - updatingEnabled_.data())
+                 : updatingEnabled_.size();
+  };
+  for (size_t i = nextEnabled(0); i < updating_.size(); i = nextEnabled(i + 1)) {
     Component* c = updating_[i];
     if (!c || !c->started_ || !c->onEnableCalled_ || c->destroying_) continue;
     if (!(late ? c->noLateUpdate_ : c->noUpdate_)) {
