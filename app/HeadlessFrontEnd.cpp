@@ -16,6 +16,9 @@ class HeadlessFrontEnd final : public IFrontEnd {
   int Run(Engine& engine) override {
     std::signal(SIGINT, [](int) { gStopSignal = true; });
     std::signal(SIGTERM, [](int) { gStopSignal = true; });
+    // Nobody watches the frames go by: each answer may as well land on the frame after its request, which
+    // makes a seeded run replay alike.
+    engine.SetSettleOutsideWork(true);
     for (long long frame = 0; !engine.quitRequested(); ++frame) {
       if (gStopSignal || (options_.maxFrames >= 0 && frame >= options_.maxFrames)) {
         // The game has heard it quit and forced its save: a further frame could answer a request and

@@ -75,7 +75,10 @@ void Engine::PaceVirtualFrame() {
   bool waited = false;
   for (IFramePump* pump : pumps_) {
     onWallClock = onWallClock || pump->OnWallClock();
-    if (!waited && pump->HasPendingWork()) {
+    if (settleOutsideWork_) {
+      // Bounded so that work without a time limit of its own cannot hold the run for good.
+      if (pump->HasPendingWork()) pump->Settle(std::chrono::seconds(60));
+    } else if (!waited && pump->HasPendingWork()) {
       pump->WaitForWork(std::chrono::duration_cast<std::chrono::milliseconds>(frame));
       waited = true;
     }

@@ -71,6 +71,10 @@ class Engine {
   // Outside work advanced each frame.
   void AddPump(IFramePump* pump);
   void RemovePump(IFramePump* pump);
+  // On a virtual clock: every frame first waits for the outside work in flight to finish, so that each
+  // answer lands on the frame after its request whatever the machine's load, and a seeded run replays
+  // alike. Off, the frames go on while an answer is on the way, at most one frame time of real time each.
+  void SetSettleOutsideWork(bool settle) { settleOutsideWork_ = settle; }
 
   // Application events.
   void SetApplicationPaused(bool paused);
@@ -162,6 +166,7 @@ class Engine {
 
   std::vector<IFramePump*> pumps_;
   std::chrono::steady_clock::time_point lastFrameOnWallClock_;
+  bool settleOutsideWork_ = false;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> registry_;
   size_t holes_ = 0;

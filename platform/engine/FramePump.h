@@ -16,4 +16,8 @@ class IFramePump {
   // True when the work is real input and output (a network), which takes wall-clock time whatever the
   // frame clock says; false for a stand-in answering on the frame loop's time.
   virtual bool OnWallClock() const { return false; }
+  // Blocks until nothing is still on the way (every piece of work in flight has finished and waits to be
+  // pumped, in the order it was started) or `limit` passes. A run that settles each frame gets its answers
+  // on the same frames whatever the machine's load.
+  virtual void Settle(std::chrono::milliseconds /*limit*/) {}
 };

@@ -287,3 +287,18 @@ void CurlHttp::WaitForWork(std::chrono::milliseconds limit) {
     s.Advance();
   }
 }
+
+void CurlHttp::Settle(std::chrono::milliseconds limit) {
+  Impl& s = *impl_;
+  const auto giveUp = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (!s.inFlight.empty()) s.Advance();
+    const auto now = std::chrono::steady_clock::now();
+    if (s.inFlight.empty() || now >= giveUp) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - now).count();
+    curl_multi_poll(s.multi, nullptr, 0, static_cast<int>(std::clamp<long long>(left, 1, 100)), nullptr);
+  }
+  // Answers in the order their requests went out, not the order the network finished them.
+  std::stable_sort(s.due.begin(), s.due.end(),
+                   [](const Impl::Completion& a, const Impl::Completion& b) { return a.id < b.id; });
+}

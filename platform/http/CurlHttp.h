@@ -22,6 +22,7 @@ class CurlHttp final : public IHttp {
   bool HasPendingWork() const override;
   void WaitForWork(std::chrono::milliseconds limit) override;
   bool OnWallClock() const override { return true; }
+  void Settle(std::chrono::milliseconds limit) override;
 
  private:
   struct Impl;

@@ -32,6 +32,7 @@ class InstalledHttpPump final : public IFramePump {
   bool HasPendingWork() const override { return Services::Http().HasPendingWork(); }
   void WaitForWork(std::chrono::milliseconds timeout) override { Services::Http().WaitForWork(timeout); }
   bool OnWallClock() const override { return Services::Http().OnWallClock(); }
+  void Settle(std::chrono::milliseconds limit) override { Services::Http().Settle(limit); }
 };
 
 template <typename T>
