@@ -371,6 +371,30 @@ TEST_F(CurlHttpTest, PumpNeverWaitsForTheServerAndCallbacksRunOnThePumpingThread
   EXPECT_FALSE(http_->HasPendingWork());
 }
 
+// A headless run settles before each frame: every answer is in by the next Pump, handed over in the
+// order the requests went out even when the later one finished first; a server that never answers holds
+// the settling no longer than its limit.
+TEST_F(CurlHttpTest, SettleWaitsForEveryRequestAndHandsAnswersOverInTheOrderSent) {
+  std::vector<std::string> answered;
+  http_->Send({.url = Url("/slow")}, [&](const HttpResponse& r) { answered.push_back(r.body); });
+  http_->Send({.method = HttpMethod::Post, .url = Url("/echo"), .body = "quick"},
+              [&](const HttpResponse& r) { answered.push_back(r.body); });
+  http_->Settle(50ms);
+  EXPECT_TRUE(http_->HasPendingWork()) << "the slow request is still on the way";
+
+  std::thread release([this] {
+    while (ReceivedByServer().empty()) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(100ms);  // the quick answer is back first
+    Release();
+  });
+  http_->Settle(20s);
+  release.join();
+  EXPECT_TRUE(answered.empty()) << "answers wait for the next Pump";
+  http_->Pump();
+  EXPECT_EQ(answered, (std::vector<std::string>{"late", "quick"}));
+  EXPECT_FALSE(http_->HasPendingWork());
+}
+
 TEST_F(CurlHttpTest, CallbacksMaySendAndCancel) {
   int slowCalls = 0;
   std::optional<HttpResponse> followUp;
