@@ -45,9 +45,7 @@ std::optional<std::vector<std::uint8_t>> PngEncoder::Encode(const void* pixels, 
   }
 
   z_stream stream{};
-  // Runs alone (distance one) suit filtered pictures: flat colour leaves rows of zeros, and the search
-  // for longer matches costs more than it saves.
-  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return std::nullopt;
+  if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) return std::nullopt;
   std::vector<std::uint8_t> deflated(deflateBound(&stream, static_cast<uLong>(filtered.size())));
   stream.next_in = filtered.data();
   stream.avail_in = static_cast<uInt>(filtered.size());
