@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -220,75 +221,62 @@ TEST_F(SqlitePrefsFile, FailedWriteKeepsTheOldValue) {
   EXPECT_EQ(reopened.GetInt("after"), 1);
 }
 
-TEST_F(SqlitePrefsFile, KilledWriterLeavesAWholeValue) {
+// Runs `write` (its turn number given) over and over in a child process on the preferences at `path`,
+// lets `writes` of them land, then kills the writer with SIGKILL in the middle of the next. Gives how many
+// finished writes the child told of before it was killed.
+size_t KillAWriterAfter(const std::string& path, size_t writes, const std::function<void(SqlitePrefs&, int)>& write) {
   int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
+  if (pipe(ready) != 0) return 0;
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return 0;
   if (child == 0) {
     close(ready[0]);
     SqlitePrefs prefs(path);
     for (int i = 0;; ++i) {
-      prefs.SetString("backupSave", std::string(64 * 1024, static_cast<char>('a' + i % 26)));
-      prefs.SetInt("turn", i);
-      if (write(ready[1], "w", 1) != 1) _exit(1);
+      write(prefs, i);
+      if (::write(ready[1], "w", 1) != 1) _exit(1);
     }
   }
   close(ready[1]);
-  // Let a few writes land, then kill the writer in the middle of the next one.
-  char seen[8];
+  std::vector<char> seen(writes);
   size_t got = 0;
-  while (got < sizeof seen) {
-    const ssize_t n = read(ready[0], seen + got, sizeof seen - got);
+  while (got < writes) {
+    const ssize_t n = read(ready[0], seen.data() + got, writes - got);
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   close(ready[0]);
-  ASSERT_EQ(got, sizeof seen);
+  return got;
+}
+
+void WriteATurn(SqlitePrefs& prefs, int turn) {
+  prefs.SetString("backupSave", std::string(64 * 1024, static_cast<char>('a' + turn % 26)));
+  prefs.SetInt("turn", turn);
+}
+
+constexpr size_t kWritesBeforeTheKill = 8;
+
+TEST_F(SqlitePrefsFile, KilledWriterLeavesAWholeValue) {
+  ASSERT_EQ(KillAWriterAfter(path, kWritesBeforeTheKill, WriteATurn), kWritesBeforeTheKill);
 
   SqlitePrefs prefs(path);
   EXPECT_TRUE(prefs.MovedAsideTo().empty());
   const std::string value = prefs.GetString("backupSave");
   ASSERT_EQ(value.size(), 64u * 1024);
   EXPECT_EQ(value.find_first_not_of(value[0]), std::string::npos) << "a value is never half written";
-  EXPECT_GE(prefs.GetInt("turn", -1), static_cast<int>(sizeof seen) - 1);
+  EXPECT_GE(prefs.GetInt("turn", -1), static_cast<int>(kWritesBeforeTheKill) - 1);
 }
 
 // A purchase's grant and the note that it was granted land together or not at all.
 TEST_F(SqlitePrefsFile, WritesTogetherLandTogetherThroughAKill) {
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(ready[0]);
-    SqlitePrefs prefs(path);
-    for (int i = 0;; ++i) {
-      prefs.WriteTogether([&] {
-        prefs.SetString("backupSave", std::string(64 * 1024, static_cast<char>('a' + i % 26)));
-        prefs.SetInt("turn", i);
-      });
-      if (write(ready[1], "w", 1) != 1) _exit(1);
-    }
-  }
-  close(ready[1]);
-  char seen[8];
-  size_t got = 0;
-  while (got < sizeof seen) {
-    const ssize_t n = read(ready[0], seen + got, sizeof seen - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  close(ready[0]);
-  ASSERT_EQ(got, sizeof seen);
+  const auto together = [](SqlitePrefs& prefs, int turn) { prefs.WriteTogether([&] { WriteATurn(prefs, turn); }); };
+  ASSERT_EQ(KillAWriterAfter(path, kWritesBeforeTheKill, together), kWritesBeforeTheKill);
 
   SqlitePrefs prefs(path);
   const int turn = prefs.GetInt("turn", -1);
-  ASSERT_GE(turn, static_cast<int>(sizeof seen) - 1);
+  ASSERT_GE(turn, static_cast<int>(kWritesBeforeTheKill) - 1);
   EXPECT_EQ(prefs.GetString("backupSave")[0], static_cast<char>('a' + turn % 26)) << "one write without the other";
 }
 
