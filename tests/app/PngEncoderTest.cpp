@@ -1,5 +1,6 @@
 // The PNG files of the off-screen pictures decode to exactly the pixels they were made from, with their
-// alpha, whatever the size and whatever padding ends a row.
+// alpha, whatever the size, whatever padding ends a row and however long the runs of repeated rows (a
+// letter's blank paper) are.
 #if MORVANE_HAS_SDL
 #include <SDL.h>
 #include <SDL_image.h>
@@ -16,13 +17,25 @@ namespace {
 TEST(PngEncoder, PicturesDecodeToTheirOwnPixels) {
   const struct {
     int width, height, padding;  // padding: bytes after each row
-  } cases[] = {{1, 1, 0}, {3, 2, 4}, {257, 3, 0}, {64, 64, 12}};
+    int run;                     // rows in a run of the same row; 1: every row its own
+  } cases[] = {
+      {1, 1, 0, 1},
+      {3, 2, 4, 1},
+      {257, 3, 0, 1},
+      {64, 64, 12, 1},
+      // Runs long enough to be blocks of their own, ending the picture or not; a row's zeros copied as the
+      // longest copies and a shorter one, as the longest and a single zero, as one short copy.
+      {1080, 300, 0, 100},
+      {1080, 210, 0, 100},
+      {65, 800, 8, 400},
+      {8, 2500, 0, 2400},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " + " << c.padding);
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " + " << c.padding << ", runs of " << c.run);
     const int pitch = c.width * 4 + c.padding;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(pitch * c.height), 0xee);
-    std::uint32_t seed = 12345;
     for (int y = 0; y < c.height; ++y) {
+      std::uint32_t seed = 12345u + static_cast<std::uint32_t>(y / c.run);
       for (int x = 0; x < c.width; ++x) {
         seed = seed * 1664525u + 1013904223u;
         // Runs of one colour, as a picture of a window has, and noise.
