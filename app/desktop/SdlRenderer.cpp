@@ -131,7 +131,11 @@ void SdlRenderer::DrawEntries(const std::vector<Canvas::Drawn>& list) {
   const SDL_FRect canvas{topLeft.x, topLeft.y, Screen::kCanvasWidth * scale_, Screen::kCanvasHeight * scale_};
   const SDL_Color back = ToSdl(canvasColor);
   SDL_SetRenderDrawColor(renderer_, back.r, back.g, back.b, 255);
+  // Opaque, so written over what is there rather than blended with it: the same pixels at a fraction of
+  // the work for the software renderer.
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_RenderFillRectF(renderer_, &canvas);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
   for (const Canvas::Drawn& drawn : list) {
     if (!drawn.rectTransform || drawn.groupAlpha <= 0.001f) continue;
@@ -209,7 +213,9 @@ void SdlRenderer::DrawImage(const Image& image, const Canvas::Drawn& drawn, Colo
 
   // Corners on the canvas, turned about the pivot when the rectangle is rotated.
   Vector2 corners[4] = {{r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}, {r.xMin(), r.yMin()}};
-  if (const float degrees = TotalRotation(drawn.rectTransform); std::fabs(degrees) > 0.01f) {
+  const float degrees = TotalRotation(drawn.rectTransform);
+  const bool rotated = std::fabs(degrees) > 0.01f;
+  if (rotated) {
     const Rect world = drawn.worldRect;
     const Vector2 pivot{world.x + world.width * drawn.rectTransform->pivot.x,
                         world.y + world.height * drawn.rectTransform->pivot.y};
@@ -224,6 +230,18 @@ void SdlRenderer::DrawImage(const Image& image, const Canvas::Drawn& drawn, Colo
   const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   SDL_Vertex vertices[4];
   for (int i = 0; i < 4; ++i) vertices[i] = {ToPixels(corners[i]), tint, uv[i]};
+  if (!texture && tint.a == 255 && !rotated) {
+    // A plain opaque rectangle is written over what is below, as the canvas's back is, and covers the
+    // pixels the two triangles would.
+    const SDL_FRect rect{vertices[0].position.x, vertices[0].position.y,
+                         vertices[2].position.x - vertices[0].position.x,
+                         vertices[2].position.y - vertices[0].position.y};
+    SDL_SetRenderDrawColor(renderer_, tint.r, tint.g, tint.b, tint.a);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRectF(renderer_, &rect);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return;
+  }
   static constexpr int kIndices[6] = {0, 1, 2, 2, 3, 0};
   SDL_RenderGeometry(renderer_, texture, vertices, 4, kIndices, 6);
 }
