@@ -17,6 +17,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -77,7 +78,8 @@ bool WaitFor(socket_t sock, short events, Clock::time_point deadline, const http
 }
 
 // One connection's bytes, read ahead into a buffer (the request parser reads a byte at a time), with a
-// deadline and a byte allowance per request and a deadline per answer.
+// deadline and a byte allowance per request and a deadline per answer. An answer is gathered and sent
+// when it is whole, so that its head and a small body leave in one segment and the client wakes once.
 class DeadlineStream final : public httplib::Stream {
  public:
   DeadlineStream(socket_t sock, const httplib::Server& server, const GuardedHttpServer::Limits& limits)
@@ -99,17 +101,40 @@ class DeadlineStream final : public httplib::Stream {
   std::size_t BytesRead() const { return read_; }
   std::size_t BytesWritten() const { return written_; }
 
-  bool is_readable() const override { return HasBuffered() || WaitReadable(); }
+  // Takes in what the client has sent, without waiting; false when it has closed the connection.
+  bool Fill() {
+    const ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+    if (n <= 0) return false;
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return true;
+  }
+
+  // Sends the gathered answer; false when the client does not take it in time (it is dropped then).
+  bool Flush() const {
+    std::size_t sent = 0;
+    while (sent < gathered_.size()) {
+      const ssize_t n = ::send(sock_, gathered_.data() + sent, gathered_.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+      } else if ((n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) ||
+                 !WaitFor(sock_, POLLOUT, Clock::now() + limits_.writeDeadline, server_)) {
+        gathered_.clear();
+        return false;
+      }
+    }
+    gathered_.clear();
+    return true;
+  }
+
+  // A request waiting on an interim answer ("100 Continue") sends its body only once that is out.
+  bool is_readable() const override { return HasBuffered() || (Flush() && WaitReadable()); }
   bool is_writable() const override { return WaitFor(sock_, POLLOUT, Clock::now() + limits_.writeDeadline, server_); }
 
   ssize_t read(char* ptr, size_t size) override {
     if (!HasBuffered()) {
       if (read_ >= allowance_) return -1;
-      if (!WaitReadable()) return -1;
-      const ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, 0);
-      if (n <= 0) return -1;
-      begin_ = 0;
-      end_ = static_cast<std::size_t>(n);
+      if (!Flush() || !WaitReadable() || !Fill()) return -1;
     }
     std::size_t count = std::min({size, end_ - begin_, allowance_ - std::min(allowance_, read_)});
     if (count == 0) return -1;
@@ -141,17 +166,36 @@ class DeadlineStream final : public httplib::Stream {
     }
     // The answer's status, from the first bytes of its status line ("HTTP/1.1 400 ...").
     if (written_ == 0 && size >= 12 && std::string_view(ptr, 5) == "HTTP/") status_ = std::atoi(ptr + 9);
+    if (gathered_.size() + size > kGathered && !Flush()) return -1;
+    if (size <= kGathered) {
+      gathered_.append(ptr, size);
+      written_ += size;
+      return static_cast<ssize_t>(size);
+    }
+    // Too large to gather: straight to the socket, as the client takes it.
     if (!WaitFor(sock_, POLLOUT, Clock::now() + limits_.writeDeadline, server_)) return -1;
     const ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
     if (n > 0) written_ += static_cast<std::size_t>(n);
     return n;
   }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(::getpeername, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { Address(::getsockname, ip, port); }
+  // A connection's ends do not move: asked once.
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    if (!remote_) remote_ = Address(::getpeername);
+    ip = remote_->first;
+    port = remote_->second;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    if (!local_) local_ = Address(::getsockname);
+    ip = local_->first;
+    port = local_->second;
+  }
   socket_t socket() const override { return sock_; }
 
  private:
+  // How much of an answer is gathered before it goes out.
+  static constexpr std::size_t kGathered = 64 * 1024;
+
   bool WaitReadable() const {
     if (WaitFor(sock_, POLLIN, deadline_, server_)) return true;
     timedOut_ = Clock::now() >= deadline_;
@@ -159,17 +203,19 @@ class DeadlineStream final : public httplib::Stream {
     return false;
   }
 
-  void Address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+  std::pair<std::string, int> Address(int (*get)(int, sockaddr*, socklen_t*)) const {
+    std::pair<std::string, int> found{std::string(), 0};
     sockaddr_storage address{};
     socklen_t length = sizeof address;
-    if (get(sock_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return;
+    if (get(sock_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return found;
     char host[64] = {};
     if (::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, nullptr, 0, NI_NUMERICHOST) ==
         0) {
-      ip = host;
+      found.first = host;
     }
-    if (address.ss_family == AF_INET) port = ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-    if (address.ss_family == AF_INET6) port = ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+    if (address.ss_family == AF_INET) found.second = ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    if (address.ss_family == AF_INET6) found.second = ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+    return found;
   }
 
   socket_t sock_;
@@ -178,7 +224,7 @@ class DeadlineStream final : public httplib::Stream {
   Clock::time_point deadline_{};
   std::size_t allowance_ = 0;
   std::size_t read_ = 0;
-  std::size_t written_ = 0;
+  std::size_t written_ = 0;  // taken from the server, gathered or sent
   std::size_t head_ = 0;
   int status_ = 0;
   int headEnd_ = 0;  // how much of "\r\n\r\n" was just read
@@ -187,6 +233,9 @@ class DeadlineStream final : public httplib::Stream {
   char buffer_[8192];
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  mutable std::string gathered_;
+  mutable std::optional<std::pair<std::string, int>> remote_;
+  mutable std::optional<std::pair<std::string, int>> local_;
 };
 
 std::string Lower(std::string text) {
@@ -359,14 +408,14 @@ bool GuardedHttpServer::ServeConnection(socket_t sock) {
     // may stay quiet for the idle time, and the next deadline runs from its first byte.
     const auto quietUntil = served == 0 ? accepted + limits_.requestDeadline : Clock::now() + limits_.keepAliveIdle;
     if (!stream.HasBuffered() && !WaitFor(sock, POLLIN, quietUntil, *this)) return false;
-    char probe;
-    if (!stream.HasBuffered() && ::recv(sock, &probe, 1, MSG_PEEK) <= 0) return false;  // closed by the client
+    if (!stream.HasBuffered() && !stream.Fill()) return false;  // closed by the client
 
     stream.BeginRequest(served == 0 ? accepted : Clock::now());
     closeAfterAnswer = false;
     bool closed = false;
     const bool last = served + 1 == limits_.maxRequestsPerConnection;
-    const bool answered = process_request(stream, last, closed, [](httplib::Request&) {});
+    const bool processed = process_request(stream, last, closed, [](httplib::Request&) {});
+    const bool answered = stream.Flush() && processed;
     if (stream.TimedOut() || stream.HeadTooLarge()) {
       if (stream.BytesWritten() == 0) {
         SendAtOnce(sock, stream.TimedOut() ? LateAnswer() : LargeHeadAnswer(limits_.maxHead));

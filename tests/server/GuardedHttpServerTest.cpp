@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,16 +49,21 @@ class GuardedServer : public ::testing::Test {
     if (thread_.joinable()) thread_.join();
   }
 
-  // A connection that has sent the start of a head and nothing more.
-  int SlowSocket() {
+  int Connected() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port_));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::send(fd, "GET /ping HTTP/1.1\r\nHo", 22, MSG_NOSIGNAL);
     sockets_.push_back(fd);
+    return fd;
+  }
+
+  // A connection that has sent the start of a head and nothing more.
+  int SlowSocket() {
+    const int fd = Connected();
+    ::send(fd, "GET /ping HTTP/1.1\r\nHo", 22, MSG_NOSIGNAL);
     return fd;
   }
 
@@ -74,12 +80,13 @@ class GuardedServer : public ::testing::Test {
     return true;
   }
 
-  // What the server writes on the socket within `wait`, until it closes it.
-  static std::string ReadUntilClosed(int fd, std::chrono::milliseconds wait) {
+  // What the server writes on the socket within `wait`, until it closes it (or, given `end`, until the
+  // text read ends with it).
+  static std::string ReadUntilClosed(int fd, std::chrono::milliseconds wait, std::string_view end = {}) {
     std::string text;
     char buffer[4096];
     pollfd readable{fd, POLLIN, 0};
-    while (::poll(&readable, 1, static_cast<int>(wait.count())) > 0) {
+    while ((end.empty() || !text.ends_with(end)) && ::poll(&readable, 1, static_cast<int>(wait.count())) > 0) {
       const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
       if (n <= 0) return text + "<closed>";
       text.append(buffer, static_cast<std::size_t>(n));
@@ -143,6 +150,53 @@ TEST_F(GuardedServer, SlowConnectionsHoldUpNobodyAndOneTooManyGets503) {
   const std::string refused = RawHttp::Exchange(port_, "GET /ping HTTP/1.1\r\nHost: t\r\n\r\n");
   EXPECT_EQ(RawHttp::Status(refused), 503) << refused;
   EXPECT_NE(refused.find("Retry-After"), std::string::npos);
+}
+
+// Answers leave whole: each one's head and body in order, however large, one answer after another on a
+// kept-alive connection that asked for several at once.
+TEST_F(GuardedServer, AnswersOfAnySizeComeWholeAndInTheOrderAsked) {
+  Start({});
+  const std::string small = R"({"turn":1})";
+  const std::string large = "\"" + std::string(300 * 1024, 'x') + "\"";  // past what an answer gathers
+  auto post = [](const std::string& body) {
+    return "POST /echo HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string wire =
+      RawHttp::Exchange(port_,
+                        post(small) + post(large) + "GET /ping HTTP/1.1\r\nHost: t\r\n\r\n" + post(small) +
+                            "GET /ping HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n",
+                        ShortOfTheDefaults());
+  std::vector<std::string> bodies;
+  for (std::size_t at = 0; at < wire.size();) {
+    ASSERT_EQ(RawHttp::Status(wire.substr(at, 12)), 200) << wire.substr(at, 200);
+    const std::size_t headEnd = wire.find("\r\n\r\n", at);
+    const std::size_t length = wire.find("Content-Length: ", at);
+    ASSERT_LT(length, headEnd);
+    const std::size_t size = std::stoul(wire.substr(length + 16));
+    ASSERT_LE(headEnd + 4 + size, wire.size()) << "an answer was cut short";
+    bodies.push_back(wire.substr(headEnd + 4, size));
+    at = headEnd + 4 + size;
+  }
+  EXPECT_EQ(bodies, (std::vector<std::string>{small, large, "pong", small, "pong"}));
+}
+
+// A client that asks to be told before it sends its body is told at once, not when the answer it
+// waits to ask for is whole.
+TEST_F(GuardedServer, AClientWaitingToSendItsBodyIsToldToGoOnFirst) {
+  Start({});
+  const int fd = Connected();
+  const std::string body = R"({"a":1})";
+  const std::string head =
+      "POST /echo HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\nContent-Length: 7\r\n"
+      "Expect: 100-continue\r\nConnection: close\r\n\r\n";
+  ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  const std::string interim = ReadUntilClosed(fd, ShortOfTheDefaults(), "\r\n\r\n");
+  ASSERT_EQ(RawHttp::Status(interim), 100) << interim;
+  ::send(fd, body.data(), body.size(), MSG_NOSIGNAL);
+  const std::string answer = ReadUntilClosed(fd, ShortOfTheDefaults());
+  EXPECT_EQ(RawHttp::Status(answer), 200) << answer;
+  EXPECT_NE(answer.find("\r\n\r\n" + body + "<closed>"), std::string::npos) << answer;
 }
 
 }  // namespace
