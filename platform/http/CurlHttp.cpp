@@ -184,13 +184,17 @@ struct CurlHttp::Impl {
   std::deque<Completion> due;          // finished, callback not yet run
 
   void Drop(Transfer& t) { curl_multi_remove_handle(multi, t.easy.get()); }
+  // Moves the transfers on as far as they go without waiting.
+  void Perform() {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+  }
   // Moves the transfers on and queues the finished ones' callbacks.
   void Advance();
 };
 
 void CurlHttp::Impl::Advance() {
-  int running = 0;
-  curl_multi_perform(multi, &running);
+  Perform();
   int left = 0;
   while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
@@ -238,6 +242,9 @@ RequestId CurlHttp::Send(HttpRequest request, HttpCallback onDone) {
   }
   RequestId id = t->id;
   s.inFlight.emplace(id, std::move(t));
+  // On a kept-alive connection the request goes out now, and the server works on it while the frame
+  // goes on; what comes back is taken in by the next Pump or wait as before.
+  s.Perform();
   return id;
 }
 

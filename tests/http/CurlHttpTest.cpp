@@ -371,6 +371,23 @@ TEST_F(CurlHttpTest, PumpNeverWaitsForTheServerAndCallbacksRunOnThePumpingThread
   EXPECT_FALSE(http_->HasPendingWork());
 }
 
+// The server works on a request while the frame that sent it goes on: on a kept-alive connection it
+// leaves inside Send, though its answer still waits for a later Pump.
+TEST_F(CurlHttpTest, ARequestOnAKeptAliveConnectionLeavesWhenSent) {
+  ASSERT_EQ(Run({.method = HttpMethod::Post, .url = Url("/echo"), .body = "first"}).body, "first");
+  std::optional<HttpResponse> answer;
+  http_->Send({.method = HttpMethod::Post, .url = Url("/echo"), .body = "second"},
+              [&](const HttpResponse& r) { answer = r; });
+  const auto giveUp = std::chrono::steady_clock::now() + 20s;
+  while (ReceivedByServer().size() < 2 && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(ReceivedByServer().size(), 2u) << "the request waited for the next Pump to leave";
+  EXPECT_FALSE(answer.has_value());
+  PumpUntil(*http_, [&] { return answer.has_value(); });
+  EXPECT_EQ(answer->body, "second");
+}
+
 // A headless run settles before each frame: every answer is in by the next Pump, handed over in the
 // order the requests went out even when the later one finished first; a server that never answers holds
 // the settling no longer than its limit.
