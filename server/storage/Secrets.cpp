@@ -39,7 +39,9 @@ std::string RandomHex(std::size_t bytes) {
 std::string Sha256Hex(std::string_view text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
+  // Fetched once: a digest named per call is looked up again each time, which every stored answer pays.
+  static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  if (EVP_Digest(text.data(), text.size(), digest, &length, sha256 ? sha256 : EVP_sha256(), nullptr) != 1) {
     throw std::runtime_error("cannot hash");
   }
   return Hex(digest, length);

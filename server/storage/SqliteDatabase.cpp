@@ -135,13 +135,21 @@ sqlite3_stmt* SqliteDatabase::Prepare(std::string_view sql) {
   return statement;
 }
 
+void SqliteDatabase::Step(std::string_view sql) {
+  sqlite3_stmt* statement = Prepare(sql);
+  const int step = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  if (step != SQLITE_DONE) throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(db_));
+}
+
 void SqliteDatabase::Transact(const std::function<void(SqlTransaction&)>& work) {
   const std::lock_guard lock(mutex_);
-  Exec("BEGIN IMMEDIATE");
+  // Prepared once like every statement: the server begins and commits one on every answer it stores.
+  Step("BEGIN IMMEDIATE");
   try {
     Transaction transaction(*this);
     work(transaction);
-    Exec("COMMIT");
+    Step("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
