@@ -59,10 +59,10 @@ class Component : public Object {
     if constexpr (std::is_same_v<Plain, Component>) {
       return self;
     } else {
-      if (typeNumber_ == 0) typeNumber_ = component_kinds::NumberOf(typeid(*this));
+      const std::uint32_t number = typeNumber();
       std::vector<std::ptrdiff_t>& offsets = component_kinds::OffsetsOf<Plain>();
-      if (offsets.size() <= typeNumber_) offsets.resize(typeNumber_ + 1, component_kinds::kUnknown);
-      std::ptrdiff_t& offset = offsets[typeNumber_];
+      if (offsets.size() <= number) offsets.resize(number + 1, component_kinds::kUnknown);
+      std::ptrdiff_t& offset = offsets[number];
       if (offset == component_kinds::kUnknown) {
         Plain* cast = dynamic_cast<Plain*>(self);
         offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(self) : component_kinds::kNotOne;
@@ -71,6 +71,12 @@ class Component : public Object {
       if (offset == component_kinds::kNotOne) return nullptr;
       return reinterpret_cast<Plain*>(reinterpret_cast<char*>(self) + offset);
     }
+  }
+
+  // The number of this component's concrete type (see component_kinds), for tables kept per type.
+  std::uint32_t typeNumber() const {
+    if (typeNumber_ == 0) typeNumber_ = component_kinds::NumberOf(typeid(*this));
+    return typeNumber_;
   }
 
   // Shorthands for the same calls on the object.

@@ -1,13 +1,14 @@
 #include "platform/ui/ContentSizeFitter.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/LayoutGroup.h"
 
 namespace {
 
-bool IsController(const Component* c) {
-  return c->enabled() && (c->As<LayoutGroup>() || c->As<ContentSizeFitter>());
-}
+bool IsController(const Component* c) { return c->enabled() && (c->As<LayoutGroup>() || c->As<ContentSizeFitter>()); }
 
 bool HasController(const GameObject* object) {
   bool found = false;
@@ -47,7 +48,7 @@ void ContentSizeFitter::SetLayoutAlong(int axis) {
   own->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
 }
 
-void ContentSizeFitter::LateUpdate() { LayoutRebuilder::RunIfRoot(this); }
+void ContentSizeFitter::LateUpdate() { LayoutRebuilder::RunIfRoot(this, layoutMemo_); }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
   if (!root || !root->gameObject()) return;
@@ -66,13 +67,23 @@ bool LayoutRebuilder::IsLayoutRoot(const GameObject* object) {
   return true;
 }
 
-void LayoutRebuilder::RunIfRoot(const Component* controller) {
+void LayoutRebuilder::RunIfRoot(const Component* controller, LayoutMemo& memo) {
   const GameObject* object = controller->gameObject();
   if (!object || !IsLayoutRoot(object)) return;
-  for (const Component* c : object->GetComponents<Component>()) {
-    if (!IsController(c)) continue;
-    if (c != controller) return;  // the first controller on the object does it
-    break;
-  }
-  if (auto* rt = object->GetComponent<RectTransform>()) ForceRebuildLayoutImmediate(rt);
+  const Component* first = nullptr;
+  object->VisitComponents<Component>([&](const Component* c) {
+    if (!first && IsController(c)) first = c;
+  });
+  if (first != controller) return;  // the first controller on the object does it
+  auto* rt = object->GetComponent<RectTransform>();
+  if (!rt) return;
+  // Layout is a function of the branch's words and writes only among them: from words that a rebuild
+  // left as it found them, another rebuild would change nothing.
+  thread_local std::vector<std::uint64_t> before;
+  const bool known = LayoutInputs::Record(*object, before);
+  if (known && memo.valid && before == memo.settled) return;
+  memo.valid = false;
+  ForceRebuildLayoutImmediate(rt);
+  if (!known || !LayoutInputs::Record(*object, memo.settled)) return;
+  memo.valid = memo.settled == before;
 }

@@ -2,6 +2,7 @@
 // Runs in LateUpdate like the layout groups, or at once through LayoutRebuilder.
 #pragma once
 
+#include "platform/ui/LayoutInputs.h"
 #include "platform/ui/RectTransform.h"
 
 class ContentSizeFitter : public Component {
@@ -17,6 +18,9 @@ class ContentSizeFitter : public Component {
 
  protected:
   void LateUpdate() override;
+
+ private:
+  LayoutMemo layoutMemo_;
 };
 
 // Lays out a branch at once: widths first from the top down (fitters, then groups), then heights,
@@ -26,6 +30,7 @@ struct LayoutRebuilder {
   // True when no group or fitter above `object` drives its layout.
   static bool IsLayoutRoot(const GameObject* object);
   // For LateUpdate: rebuilds the branch of `controller`'s object when it is a layout root, once per
-  // object however many controllers it has.
-  static void RunIfRoot(const Component* controller);
+  // object however many controllers it has, and not while the branch is as a rebuild that changed
+  // nothing left it (`memo`, the controller's own, keeps that).
+  static void RunIfRoot(const Component* controller, LayoutMemo& memo);
 };

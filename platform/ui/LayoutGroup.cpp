@@ -125,4 +125,4 @@ void LayoutGroup::LayoutNow() {
   if (RectTransform* own = GetComponent<RectTransform>()) LayoutRebuilder::ForceRebuildLayoutImmediate(own);
 }
 
-void LayoutGroup::LateUpdate() { LayoutRebuilder::RunIfRoot(this); }
+void LayoutGroup::LateUpdate() { LayoutRebuilder::RunIfRoot(this, layoutMemo_); }

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/LayoutElement.h"
+#include "platform/ui/LayoutInputs.h"
 #include "platform/ui/RectTransform.h"
 
 struct RectOffset {
@@ -51,6 +52,7 @@ class LayoutGroup : public Component, public ILayoutElement {
   bool Controls(int axis) const { return axis == 0 ? childControlWidth : childControlHeight; }
   bool Expands(int axis) const { return axis == 0 ? childForceExpandWidth : childForceExpandHeight; }
   bool vertical_;
+  LayoutMemo layoutMemo_;
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {

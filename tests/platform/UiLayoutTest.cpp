@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/ContentSizeFitter.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Text.h"
@@ -119,6 +121,131 @@ TEST_F(UiLayout, ContentSizeFitterSizesARowToItsChildrenAndATextToItsWords) {
   textFitter->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
   Frames(1);
   EXPECT_EQ(RectTransform::Ensure(label)->rect().size(), Vector2(121, 24)) << "one line once the width follows";
+}
+
+// A column that sizes itself to a wrapped text, two rows and a picture, inside a holder that is no
+// layout of its own. Each case changes one thing the layout reads after the column has settled.
+struct SettledColumn {
+  GameObject* holder;
+  GameObject* column;
+  VerticalLayoutGroup* group;
+  ContentSizeFitter* fitter;
+  Text* label;
+  LayoutElement* a;
+  LayoutElement* b;
+  std::shared_ptr<Sprite> sprite;
+};
+
+// Measures every text as one line of 7 units a byte and 30 high.
+class WideMeasurer : public ITextMeasurer {
+ public:
+  Vector2 Measure(std::string_view text, int, float) override { return {7.0f * text.size(), 30}; }
+};
+
+TEST_F(UiLayout, ASettledLayoutIsLaidOutAgainWhenAnythingItReadsChanges) {
+  WideMeasurer wide;
+  struct Case {
+    const char* name;
+    std::function<void(SettledColumn&)> change;
+    bool moves = true;  // false: the layout puts back what the change undid
+  };
+  const std::vector<Case> cases{
+      {"a longer text", [](SettledColumn& c) { c.label->text += " and then some more words"; }},
+      {"a larger font", [](SettledColumn& c) { c.label->fontSize = 30; }},
+      {"text no longer wrapped", [](SettledColumn& c) { c.label->wrap = false; }},
+      {"a row's preferred height", [](SettledColumn& c) { c.a->preferredHeightValue = 150; }},
+      {"a row's minimum height", [](SettledColumn& c) { c.b->minHeightValue = 90; }},
+      {"a row's element switched off", [](SettledColumn& c) { c.a->SetEnabled(false); }},
+      {"a row left out of the layout", [](SettledColumn& c) { c.a->ignoreLayout = true; }},
+      {"a row switched off", [](SettledColumn& c) { c.a->gameObject()->SetActive(false); }},
+      {"a row added",
+       [](SettledColumn& c) {
+         GameObject* row = GameObject::Create("C", c.column);
+         RectTransform::Ensure(row);
+         row->AddComponent<LayoutElement>()->preferredHeightValue = 70;
+       }},
+      {"a row destroyed", [](SettledColumn& c) { Object::Destroy(c.b->gameObject()); }},
+      {"the rows' order", [](SettledColumn& c) { c.b->gameObject()->SetAsFirstSibling(); }},
+      {"the group's spacing", [](SettledColumn& c) { c.group->spacing = 12; }},
+      {"the group's padding", [](SettledColumn& c) { c.group->padding.top = 25; }},
+      {"the group's alignment", [](SettledColumn& c) { c.group->childAlignment = TextAnchor::UpperRight; }},
+      {"the group spreading widths", [](SettledColumn& c) { c.group->childForceExpandWidth = true; }},
+      {"the group switched off", [](SettledColumn& c) { c.group->SetEnabled(false); }},
+      {"the fitter's width",
+       [](SettledColumn& c) { c.fitter->horizontalFit = ContentSizeFitter::FitMode::PreferredSize; }},
+      {"the picture's size", [](SettledColumn& c) { c.sprite->height = 80; }},
+      {"the holder's width", [](SettledColumn& c) { RectTransform::Ensure(c.holder)->sizeDelta.x = 200; }},
+      {"the column's anchors", [](SettledColumn& c) { RectTransform::Ensure(c.column)->anchorMax.x = 0.5f; }},
+      {"a row's scale", [](SettledColumn& c) { RectTransform::Ensure(c.a->gameObject())->localScale.y = 2; }},
+      {"another text measurer", [&wide](SettledColumn&) { Text::SetMeasurer(&wide); }},
+      {"a row's height set by hand",
+       [](SettledColumn& c) { RectTransform::Ensure(c.b->gameObject())->sizeDelta.y = 500; }, false},
+      {"a row's place set by hand",
+       [](SettledColumn& c) {
+         RectTransform::Ensure(c.a->gameObject())->anchoredPosition = {33, -400};
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SettledColumn s;
+    s.holder = Box("Holder", MakeCanvas(), {100, 100, 400, 1500});
+    s.column = GameObject::Create("Column", s.holder);
+    RectTransform* columnRect = RectTransform::Ensure(s.column);
+    columnRect->anchorMin = {0, 1};
+    columnRect->anchorMax = {1, 1};
+    columnRect->pivot = {0.5f, 1};
+    columnRect->sizeDelta = {0, 10};
+    s.group = s.column->AddComponent<VerticalLayoutGroup>();
+    s.group->childForceExpandWidth = s.group->childForceExpandHeight = false;
+    s.group->spacing = 4;
+    s.fitter = s.column->AddComponent<ContentSizeFitter>();
+    s.fitter->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    GameObject* label = GameObject::Create("Label", s.column);
+    s.label = label->AddComponent<Text>();
+    s.label->fontSize = 20;
+    s.label->text = "one two three four five six seven eight nine ten eleven twelve";
+    auto child = [&](const char* name, float height) {
+      GameObject* row = GameObject::Create(name, s.column);
+      RectTransform::Ensure(row);
+      auto* element = row->AddComponent<LayoutElement>();
+      element->preferredHeightValue = height;
+      return element;
+    };
+    s.a = child("A", 100);
+    GameObject* picture = GameObject::Create("Picture", s.column);
+    s.sprite = std::make_shared<Sprite>();
+    s.sprite->width = 50;
+    s.sprite->height = 40;
+    picture->AddComponent<Image>()->sprite = s.sprite;
+    s.b = child("B", 30);
+
+    const std::vector<Ref<GameObject>> watched{s.column, label, s.a->gameObject(), picture, s.b->gameObject()};
+    auto rects = [&] {
+      std::vector<Rect> out;
+      for (const Ref<GameObject>& object : watched) {
+        out.push_back(object ? RectTransform::Ensure(object.get())->WorldRect() : Rect{});
+      }
+      return out;
+    };
+    auto same = [](const std::vector<Rect>& x, const std::vector<Rect>& y) {
+      for (size_t i = 0; i < x.size(); ++i) {
+        if (!(x[i].x == y[i].x && x[i].y == y[i].y && x[i].width == y[i].width && x[i].height == y[i].height))
+          return false;
+      }
+      return true;
+    };
+    Frames(3);
+    const std::vector<Rect> settled = rects();
+    c.change(s);
+    Frames(1);
+    const std::vector<Rect> framed = rects();
+    s.group->LayoutNow();
+    EXPECT_TRUE(same(framed, rects())) << c.name << ": the frame's layout is a full rebuild's";
+    EXPECT_EQ(!same(framed, settled), c.moves) << c.name;
+    Text::SetMeasurer(nullptr);
+    Object::Destroy(s.holder->parent());
+    Frames(1);
+  }
 }
 
 TEST_F(UiLayout, HeadlessTextEstimateBreaksAtSpacesAndCountsCharacters) {
