@@ -63,6 +63,7 @@ std::optional<std::string> GameRun::Prepare(const RunOptions& options, Engine& e
   if (auto error = server_.Open(options.server, Services::Paths().persistentDataPath(), seed, options.dev))
     return error;
   engine.AddPump(&Services::HttpPump());
+  engine.AddPump(&Services::PrefsPump());
   engine.AddPump(&OutsideServices::Pump());
   // A screen shows the stand-in's videos, which the viewer may close early; a headless run's play unseen.
   if (!options.headless) InstallVideoOverlay();
@@ -81,6 +82,8 @@ std::optional<std::string> GameRun::Prepare(const RunOptions& options, Engine& e
 }
 
 int GameRun::Finish(int frontEndStatus) {
+  // The last answers' backup and the quit's save wait in the preferences' memory no longer.
+  Services::Prefs().Flush();
   // The save forced at quit is on its way to the cloud: it lands (or is given up, and kept for the next
   // start) before the services go.
   CloudSaveSender::Drain(QuitDrain("cloud.quit_drain_seconds"));

@@ -82,6 +82,9 @@ void SaveManager::Save(bool force) {
     database->PostDataRaw(DatabaseHandler::SaveNode(), *text);
     return;
   }
+  // The backup lands before the cloud can hold a newer save: a start after a kill takes the newer of the
+  // two, and the device's own must never be the older one.
+  Services::Prefs().Flush();
   // The sender keeps a failed write and tries again until it lands, in this run or the next.
   CloudSaveSender::Send(database, DatabaseHandler::SaveNode(), std::move(*text));
 }

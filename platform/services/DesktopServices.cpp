@@ -1,5 +1,7 @@
 #include "platform/services/DesktopServices.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "platform/http/CurlHttp.h"
@@ -10,6 +12,14 @@
 #include "platform/services/Services.h"
 #include "platform/services/SqlitePrefs.h"
 #include "platform/services/XdgPaths.h"
+
+namespace {
+
+// A kill loses at most this much of the latest play; a player answers far slower than that.
+constexpr std::int64_t kDefaultPrefsWriteDelayMs = 100;
+constexpr std::int64_t kMaxPrefsWriteDelayMs = 10'000;
+
+}  // namespace
 
 std::optional<std::string> InstallDesktopServices(const DesktopServicesOptions& options) {
   auto paths = std::make_shared<XdgPaths>(options.dataDir);
@@ -30,7 +40,12 @@ std::optional<std::string> InstallDesktopServices(const DesktopServicesOptions& 
   Services::InstallSettings(settings);
   Services::InstallPaths(paths);
   Services::InstallFiles(std::make_shared<DiskFiles>(paths->temporaryCachePath()));
-  Services::InstallPrefs(std::make_shared<SqlitePrefs>(paths->persistentDataPath() + "/" + SqlitePrefs::kFileName));
+  // Single writes (the backup on every answer) wait this long in memory and land together; the frame
+  // loop's prefs pump and the run's end write them out.
+  const auto writeDelay = std::chrono::milliseconds(std::clamp<std::int64_t>(
+      settings->GetInt("prefs.write_delay_ms", kDefaultPrefsWriteDelayMs), 0, kMaxPrefsWriteDelayMs));
+  Services::InstallPrefs(
+      std::make_shared<SqlitePrefs>(paths->persistentDataPath() + "/" + SqlitePrefs::kFileName, writeDelay));
   Services::InstallResources(std::make_shared<ContentResources>(ContentResources::RootFrom(*settings)));
   Services::InstallApp(std::make_shared<DesktopAppInfo>(app));
   Services::InstallHttp(std::make_shared<CurlHttp>());

@@ -1,6 +1,7 @@
 // Persistent key-value preferences of the installation, as Unity's PlayerPrefs: a key holds either an
 // integer or a string, and setting one kind replaces the other. Every write outlives the program (a crash,
-// a kill) once it returns; writes made together (WriteTogether) outlive a power cut too.
+// a kill) once it returns, or, in a store that keeps single writes for a moment (Flush), once that moment
+// has passed; writes made together (WriteTogether) land at once and outlive a power cut too.
 #pragma once
 
 #include <functional>
@@ -26,4 +27,10 @@ class IPrefs {
   // cut either all of them are there or none. A store that keeps every write on its own writes them one
   // by one.
   virtual void WriteTogether(const std::function<void()>& writes) { writes(); }
+
+  // Single writes kept for a moment land now (before the program ends, say); a store that writes each
+  // at once has none kept.
+  virtual void Flush() {}
+  // The frame loop's call at every frame: kept writes land once their moment has passed.
+  virtual void FlushDue() {}
 };

@@ -35,6 +35,14 @@ class InstalledHttpPump final : public IFramePump {
   void Settle(std::chrono::milliseconds limit) override { Services::Http().Settle(limit); }
 };
 
+class InstalledPrefsPump final : public IFramePump {
+ public:
+  void Pump() override { Services::Prefs().FlushDue(); }
+  // Writing waits on nothing outside: the frame clock never waits for it.
+  bool HasPendingWork() const override { return false; }
+  void WaitForWork(std::chrono::milliseconds) override {}
+};
+
 template <typename T>
 void Replace(std::shared_ptr<T>& slot, std::shared_ptr<T> service) {
   if (service) slot = std::move(service);
@@ -53,6 +61,11 @@ IOffscreenRenderer& Services::Pictures() { return *Installed().pictures; }
 
 IFramePump& Services::HttpPump() {
   static InstalledHttpPump pump;
+  return pump;
+}
+
+IFramePump& Services::PrefsPump() {
+  static InstalledPrefsPump pump;
   return pump;
 }
 

@@ -36,6 +36,8 @@ class Services {
   // A pump that always forwards to the installed HTTP client, so the frame loop keeps advancing it
   // when a test or the front-end replaces the client.
   static IFramePump& HttpPump();
+  // A pump that lands the installed preferences' kept writes once they are due (IPrefs::FlushDue).
+  static IFramePump& PrefsPump();
 
   // Each replaces one service; a null pointer is ignored. References taken earlier refer to the
   // replaced object, which lives on only while someone else holds it.

@@ -1,14 +1,23 @@
-// The real preference store: one SQLite file in WAL mode, one transaction per write, so a value is in the
-// file's log when the setter returns and a crash leaves either the old or the new value, never half. The
-// log is synced to the disk at its checkpoints and whenever writes are made together, not at every write
-// (the backup save is written twice a turn): a power cut may take the latest single writes, never the
-// file's wholeness.
+// The real preference store: one SQLite file in WAL mode, each write in a transaction, so a crash leaves
+// either the old or the new value, never half. The log is synced to the disk at its checkpoints and
+// whenever writes are made together, not at every write (the backup save is written twice a turn): a power
+// cut may take the latest single writes, never the file's wholeness.
+// Every value is also kept in memory, where reads find it: the file belongs to this store while it is
+// open. Without a write delay a single write is in the file's log when the setter returns; with one, single
+// writes wait in memory until the oldest of them is that old and then land together in one transaction (at
+// the next write or FlushDue), so a game writing its backup on every answer writes the file a few times a
+// second at most. A kill within the delay loses those writes and nothing else.
 // A file that cannot be read is moved aside and a fresh one started; a failed write keeps the old value.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <variant>
 
 #include "platform/services/IPrefs.h"
 
@@ -20,7 +29,7 @@ class SqlitePrefs : public IPrefs {
   // Opens (or creates) the store at `path`. Never throws: when the file is unusable it is renamed to
   // `path` + ".corrupt-<UTC time>" and a fresh one is created; when no file can be used at all, the
   // values live in memory for this run. Both cases are logged as errors.
-  explicit SqlitePrefs(std::string path);
+  explicit SqlitePrefs(std::string path, std::chrono::milliseconds writeDelay = std::chrono::milliseconds(0));
   ~SqlitePrefs() override;
   SqlitePrefs(const SqlitePrefs&) = delete;
   SqlitePrefs& operator=(const SqlitePrefs&) = delete;
@@ -34,6 +43,8 @@ class SqlitePrefs : public IPrefs {
   void DeleteAll() override;
   // One transaction around them all (joined by writes of other threads meanwhile).
   void WriteTogether(const std::function<void()>& writes) override;
+  void Flush() override;
+  void FlushDue() override;
 
   const std::string& Path() const { return path_; }
   // False when the file could not be used and the values are kept in memory for this run.
@@ -43,11 +54,29 @@ class SqlitePrefs : public IPrefs {
 
  private:
   struct Store;
+  // What a key holds; a kind this store never writes (a real, a blob) reads as missing in either kind.
+  using Value = std::variant<std::monostate, std::int64_t, std::string>;
+  using Values = std::map<std::string, Value, std::less<>>;
+
+  // Each with the mutex held. Set changes the value in memory, Changed marks it unwritten, and both write
+  // what is due.
+  void Set(std::string_view key, Value value);
+  void Changed(std::string_view key);
+  void WriteIfDue();
+  void WritePending();
+  bool WriteOne(std::string_view key);
+  void Reload();
+  void Reload(std::string_view key);
 
   std::string path_;
+  std::chrono::milliseconds writeDelay_;
   bool persistent_ = false;
   std::string movedAsideTo_;
   mutable std::mutex mutex_;
   std::unique_ptr<Store> store_;
   int together_ = 0;  // depth of WriteTogether
+  Values values_;
+  std::set<std::string, std::less<>> unwritten_;  // keys changed since the last write
+  bool clearUnwritten_ = false;                   // DeleteAll since the last write
+  std::chrono::steady_clock::time_point oldestUnwritten_;
 };

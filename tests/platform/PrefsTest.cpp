@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/log/Log.h"
@@ -219,6 +221,85 @@ TEST_F(SqlitePrefsFile, FailedWriteKeepsTheOldValue) {
   SqlitePrefs reopened(path);
   EXPECT_EQ(reopened.GetString("backupSave"), "old save");
   EXPECT_EQ(reopened.GetInt("after"), 1);
+}
+
+// With a write delay, single writes wait in memory, where reads see them, and land together: once due, on
+// Flush, before writes made together, and when the store closes. Another store on the file shows what
+// has landed.
+TEST_F(SqlitePrefsFile, DelayedWritesWaitInMemoryAndLandTogether) {
+  using std::chrono::hours;
+  {
+    SqlitePrefs prefs(path);
+    prefs.SetString("gone", "in the file before");
+  }
+  {
+    SqlitePrefs prefs(path, hours(1));
+    prefs.SetString("backupSave", "turn 1");
+    prefs.SetInt("turn", 1);
+    prefs.DeleteKey("gone");
+    prefs.FlushDue();
+    EXPECT_EQ(prefs.GetString("backupSave"), "turn 1");
+    EXPECT_EQ(prefs.GetInt("turn"), 1);
+    EXPECT_FALSE(prefs.HasKey("gone"));
+    EXPECT_FALSE(SqlitePrefs(path).HasKey("turn")) << "written before its delay";
+    EXPECT_TRUE(SqlitePrefs(path).HasKey("gone"));
+
+    prefs.Flush();
+    SqlitePrefs landed(path);
+    EXPECT_EQ(landed.GetString("backupSave"), "turn 1");
+    EXPECT_EQ(landed.GetInt("turn"), 1);
+    EXPECT_FALSE(landed.HasKey("gone"));
+
+    // Writes made together land at once and take what waited along.
+    prefs.SetInt("turn", 2);
+    prefs.WriteTogether([&] { prefs.SetString("grantedPurchases", "[\"t1\"]"); });
+    SqlitePrefs together(path);
+    EXPECT_EQ(together.GetInt("turn"), 2);
+    EXPECT_EQ(together.GetString("grantedPurchases"), "[\"t1\"]");
+
+    prefs.DeleteAll();
+    prefs.SetInt("after clearing", 3);
+    EXPECT_TRUE(SqlitePrefs(path).HasKey("turn"));
+  }
+  SqlitePrefs closed(path);
+  EXPECT_FALSE(closed.HasKey("turn")) << "the clear waiting at close was lost";
+  EXPECT_FALSE(closed.HasKey("backupSave"));
+  EXPECT_EQ(closed.GetInt("after clearing"), 3);
+}
+
+TEST_F(SqlitePrefsFile, DelayedWritesLandOnceTheirDelayHasPassed) {
+  SqlitePrefs prefs(path, std::chrono::milliseconds(1));
+  prefs.SetInt("turn", 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  prefs.FlushDue();
+  EXPECT_EQ(SqlitePrefs(path).GetInt("turn"), 1);
+  prefs.SetInt("turn", 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // A later write finds the waiting one due and lands both.
+  prefs.SetInt("next", 1);
+  EXPECT_EQ(SqlitePrefs(path).GetInt("turn"), 2);
+  EXPECT_EQ(SqlitePrefs(path).GetInt("next"), 1);
+}
+
+// A value the disk refuses keeps only itself out of a batch, and reads go back to the file's value.
+TEST_F(SqlitePrefsFile, FailedDelayedWriteKeepsTheOldValueAndTheOthersLand) {
+  SqlitePrefs prefs(path, std::chrono::hours(1));
+  prefs.SetString("backupSave", "old save");
+  prefs.Flush();
+  prefs.SetString("backupSave", std::string(2 * 1024 * 1024, 'n'));
+  prefs.SetInt("after", 1);
+  prefs.SetString("language", "ru");
+  {
+    ScopedLogCapture log;
+    FileSizeLimit full(256 * 1024);
+    prefs.Flush();
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Could not store preference \"backupSave\""));
+  }
+  EXPECT_EQ(prefs.GetString("backupSave"), "old save");
+  SqlitePrefs reopened(path);
+  EXPECT_EQ(reopened.GetString("backupSave"), "old save");
+  EXPECT_EQ(reopened.GetInt("after"), 1);
+  EXPECT_EQ(reopened.GetString("language"), "ru");
 }
 
 // Runs `write` (its turn number given) over and over in a child process on the preferences at `path`,

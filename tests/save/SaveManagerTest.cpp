@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "meta/AchievementsManager.h"
+#include "platform/services/SqlitePrefs.h"
 #include "platform/services/Ticks.h"
 #include "save/AutoSave.h"
 #include "save/Base64.h"
@@ -14,6 +15,7 @@
 #include "save/SaveText.h"
 #include "tests/save/DialogProbe.h"
 #include "tests/save/SaveFixture.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -376,6 +378,24 @@ TEST_F(SaveManagerSave, AFailedUploadKeepsTheBackup) {
   SaveManager::Save(true);
   Frames(2);
   EXPECT_EQ(SaveManager::GetBackupSave()->state->money, 700);
+}
+
+// A start after a kill takes the newer of the backup and the cloud's save: a backup still waiting in the
+// preferences' memory lands before a forced save goes out, or the device would hold the older one.
+TEST_F(SaveManagerSave, AForcedSaveLandsTheWaitingBackupFirst) {
+  ScratchDir dir;
+  const std::string path = dir / SqlitePrefs::kFileName;
+  Services::InstallPrefs(std::make_shared<SqlitePrefs>(path, std::chrono::hours(1)));
+  UseCloud();
+  SaveManager::data() = SampleSave(0, 0);
+  SaveManager::SaveState(SampleSave(0, 0, "alive", 500).state.value(), false);
+  EXPECT_FALSE(SqlitePrefs(path).HasKey(SaveManager::backupKey)) << "an unforced save waits in memory";
+  SaveManager::SaveState(SampleSave(0, 0, "alive", 600).state.value(), true);
+  const auto onDisk = ReadJson<SaveData>(SqlitePrefs(path).GetString(SaveManager::backupKey));
+  ASSERT_TRUE(onDisk.Ok());
+  EXPECT_EQ(onDisk->state->money, 600);
+  Frames(2);
+  ASSERT_EQ(Writes().size(), 1u);
 }
 
 class SaveManagerReports : public SaveFixture {
