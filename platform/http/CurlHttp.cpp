@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/log/Log.h"
@@ -297,11 +298,21 @@ void CurlHttp::WaitForWork(std::chrono::milliseconds limit) {
 
 void CurlHttp::Settle(std::chrono::milliseconds limit) {
   Impl& s = *impl_;
-  const auto giveUp = std::chrono::steady_clock::now() + limit;
+  // A server on this machine answers within a fraction of a millisecond. For that long the wait looks
+  // again without sleeping (giving way to any thread waiting for this processor): a sleep would cost a
+  // wake-up as long as the answer takes, and the thread would come back to a cold processor. Past it,
+  // the wait sleeps on the sockets.
+  constexpr auto kLookAgainFor = std::chrono::milliseconds(1);
+  const auto start = std::chrono::steady_clock::now();
+  const auto giveUp = start + limit;
   for (;;) {
     if (!s.inFlight.empty()) s.Advance();
     const auto now = std::chrono::steady_clock::now();
     if (s.inFlight.empty() || now >= giveUp) break;
+    if (now - start < kLookAgainFor) {
+      std::this_thread::yield();
+      continue;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - now).count();
     curl_multi_poll(s.multi, nullptr, 0, static_cast<int>(std::clamp<long long>(left, 1, 100)), nullptr);
   }
