@@ -130,8 +130,8 @@ bool AutoplayBot::ChooseCategory() {
 }
 
 void AutoplayBot::ReadTexts() {
-  for (const Text* text : EventSystem::VisibleTexts()) {
-    if (text->text.find('{') == std::string::npos) continue;
+  const auto unfilled = [](const Text& text) { return text.text.find('{') != std::string::npos; };
+  for (const Text* text : EventSystem::VisibleTexts(unfilled)) {
     if (unfilled_.insert(text->text).second) {
       Log::Error("Autoplay: " + text->gameObject()->name + " shows a text that was not filled in: " + text->text);
     }

@@ -1,6 +1,8 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/CanvasGroup.h"
@@ -10,19 +12,73 @@
 
 namespace {
 
-// What a component is, read from the kind tables (the walk meets thousands of components a frame).
-struct Kinds {
-  bool canvas, group, rect, mask, graphic, selectable;
+// What a component is, by its concrete type: the walk meets thousands of components a frame, so each type
+// is asked once and the answer kept.
+enum KindBit : std::uint8_t {
+  kSeen = 1,
+  kCanvas = 2,
+  kGroup = 4,
+  kRect = 8,
+  kMask = 16,
+  kGraphic = 32,
+  kSelectable = 64,
 };
 
-Kinds KindsOf(const Component* c) {
-  return {c->As<Canvas>() != nullptr,     c->As<CanvasGroup>() != nullptr, c->As<RectTransform>() != nullptr,
-          c->As<RectMask2D>() != nullptr, c->As<Graphic>() != nullptr,     c->As<Selectable>() != nullptr};
+std::uint8_t KindsOf(const Component* c) {
+  thread_local std::vector<std::uint8_t> kinds;
+  const std::uint32_t number = c->typeNumber();
+  if (kinds.size() <= number) kinds.resize(number + 1, 0);
+  std::uint8_t& k = kinds[number];
+  if (k == 0) {
+    k = kSeen | (c->As<Canvas>() ? kCanvas : 0) | (c->As<CanvasGroup>() ? kGroup : 0) |
+        (c->As<RectTransform>() ? kRect : 0) | (c->As<RectMask2D>() ? kMask : 0) | (c->As<Graphic>() ? kGraphic : 0) |
+        (c->As<Selectable>() ? kSelectable : 0);
+  }
+  return k;
 }
 
-struct Batch {
-  int order = 0;
+// The entries in walk order, each with the batch it draws in; batches are drawn by their order,
+// ties in the order they were opened.
+struct Walk {
   std::vector<Canvas::Drawn> entries;
+  std::vector<std::uint32_t> batchOf;
+  std::vector<int> batchOrder;
+
+  size_t Open(int order) {
+    batchOrder.push_back(order);
+    return batchOrder.size() - 1;
+  }
+  void Clear() {
+    entries.clear();
+    batchOf.clear();
+    batchOrder.clear();
+  }
+  std::vector<Canvas::Drawn> InDrawingOrder() const {
+    const auto before = [&](std::uint32_t a, std::uint32_t b) {
+      return batchOrder[a] < batchOrder[b] || (batchOrder[a] == batchOrder[b] && a < b);
+    };
+    std::vector<Canvas::Drawn> out;
+    // The usual screen: the walk met the batches one after another in drawing order.
+    bool drawingOrder = true;
+    for (size_t i = 1; i < batchOf.size() && drawingOrder; ++i) {
+      drawingOrder = batchOf[i - 1] == batchOf[i] || before(batchOf[i - 1], batchOf[i]);
+    }
+    if (drawingOrder) {
+      out.assign(entries.begin(), entries.end());
+      return out;
+    }
+    std::vector<std::uint32_t> batches(batchOrder.size());
+    for (std::uint32_t i = 0; i < batches.size(); ++i) batches[i] = i;
+    std::sort(batches.begin(), batches.end(), before);
+    // Where each batch starts in the output.
+    std::vector<size_t> start(batchOrder.size(), 0);
+    for (std::uint32_t batch : batchOf) ++start[batch];
+    size_t at = 0;
+    for (std::uint32_t batch : batches) at += std::exchange(start[batch], at);
+    out.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) out[start[batchOf[i]]++] = entries[i];
+    return out;
+  }
 };
 
 // What an object passes down to its children.
@@ -36,7 +92,7 @@ struct Inherited {
   bool offscreenShown = false;  // off-screen canvases are drawn too (a picture of one)
 };
 
-void Collect(GameObject* object, size_t batch, std::vector<Batch>& batches, Inherited from) {
+void Collect(GameObject* object, size_t batch, Walk& walk, Inherited from) {
   if (!object->activeSelf() || object->destroyPending()) return;
   Canvas::Drawn entry;
   entry.object = object;
@@ -45,38 +101,36 @@ void Collect(GameObject* object, size_t batch, std::vector<Batch>& batches, Inhe
   bool groups = false;
   for (const auto& owned : object->components()) {
     Component* c = owned.get();
-    const Kinds kinds = KindsOf(c);
-    if (kinds.canvas && !canvas) canvas = static_cast<const Canvas*>(c);
-    if (kinds.rect && !entry.rectTransform) entry.rectTransform = static_cast<RectTransform*>(c);
-    if (kinds.mask && !mask && c->enabled()) mask = static_cast<const RectMask2D*>(c);
-    if (kinds.graphic && !entry.graphic && c->enabled()) entry.graphic = static_cast<Graphic*>(c);
-    if (kinds.selectable && !entry.selectable && c->enabled()) entry.selectable = static_cast<Selectable*>(c);
-    groups = groups || kinds.group;
+    const std::uint8_t kinds = KindsOf(c);
+    if ((kinds & kCanvas) && !canvas) canvas = static_cast<const Canvas*>(c);
+    if ((kinds & kRect) && !entry.rectTransform) entry.rectTransform = static_cast<RectTransform*>(c);
+    if ((kinds & kMask) && !mask && c->enabled()) mask = static_cast<const RectMask2D*>(c);
+    if ((kinds & kGraphic) && !entry.graphic && c->enabled()) entry.graphic = static_cast<Graphic*>(c);
+    if ((kinds & kSelectable) && !entry.selectable && c->enabled()) entry.selectable = static_cast<Selectable*>(c);
+    groups = groups || (kinds & kGroup);
   }
 
   if (canvas) {
     if (!canvas->enabled() || (canvas->offscreen && !from.offscreenShown)) return;
     if (!from.underCanvas) {
-      batches.push_back({canvas->sortingOrder, {}});
-      batch = batches.size() - 1;
+      batch = walk.Open(canvas->sortingOrder);
       from.underCanvas = true;
     }
   }
 
   if (groups) {
-    const std::vector<CanvasGroup*> all = object->GetComponents<CanvasGroup>();
-    for (const CanvasGroup* group : all) {
+    object->VisitComponents<CanvasGroup>([&](const CanvasGroup* group) {
       if (group->enabled() && group->ignoreParentGroups) {
         from.alpha = 1;
         from.interactable = from.blocksRaycasts = true;
       }
-    }
-    for (const CanvasGroup* group : all) {
-      if (!group->enabled()) continue;
+    });
+    object->VisitComponents<CanvasGroup>([&](const CanvasGroup* group) {
+      if (!group->enabled()) return;
       from.alpha *= group->alpha;
       from.interactable = from.interactable && group->interactable;
       from.blocksRaycasts = from.blocksRaycasts && group->blocksRaycasts;
-    }
+    });
   }
 
   if (entry.rectTransform) {
@@ -88,34 +142,33 @@ void Collect(GameObject* object, size_t batch, std::vector<Batch>& batches, Inhe
   entry.groupAlpha = from.alpha;
   entry.groupsInteractable = from.interactable;
   entry.groupsBlockRaycasts = from.blocksRaycasts;
-  batches[batch].entries.push_back(entry);
+  walk.entries.push_back(entry);
+  walk.batchOf.push_back(static_cast<std::uint32_t>(batch));
 
-  for (size_t i = 0; i < object->childCount(); ++i) Collect(object->GetChild(i), batch, batches, from);
+  for (size_t i = 0; i < object->childCount(); ++i) Collect(object->GetChild(i), batch, walk, from);
+}
+
+// The walk's lists, kept for the next walk on this thread (a walk calls nothing that walks again).
+Walk& FreshWalk() {
+  thread_local Walk walk;
+  walk.Clear();
+  return walk;
 }
 
 }  // namespace
 
 std::vector<Canvas::Drawn> Canvas::DrawList() {
-  std::vector<Drawn> out;
   Engine* engine = Engine::TryCurrent();
-  if (!engine) return out;
-  std::vector<Batch> batches;
-  for (const auto& root : engine->roots()) {
-    batches.push_back({0, {}});
-    Collect(root.get(), batches.size() - 1, batches, {});
-  }
-  std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.order < b.order; });
-  for (Batch& batch : batches) out.insert(out.end(), batch.entries.begin(), batch.entries.end());
-  return out;
+  if (!engine) return {};
+  Walk& walk = FreshWalk();
+  for (const auto& root : engine->roots()) Collect(root.get(), walk.Open(0), walk, {});
+  return walk.InDrawingOrder();
 }
 
 std::vector<Canvas::Drawn> Canvas::DrawList(GameObject& root) {
-  std::vector<Batch> batches{{0, {}}};
+  Walk& walk = FreshWalk();
   Inherited from;
   from.offscreenShown = true;
-  Collect(&root, 0, batches, from);
-  std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.order < b.order; });
-  std::vector<Drawn> out;
-  for (Batch& batch : batches) out.insert(out.end(), batch.entries.begin(), batch.entries.end());
-  return out;
+  Collect(&root, walk.Open(0), walk, from);
+  return walk.InDrawingOrder();
 }

@@ -30,7 +30,7 @@ struct State {
   Ref<InputField> focus;
   float dragThreshold = EventSystem::kDefaultDragThreshold;
   Vector2 lastPixel;
-  int looks = 0;                                    // OneLook scopes open
+  int looks = 0;                                   // OneLook scopes open
   std::optional<std::vector<Canvas::Drawn>> seen;  // what they saw, until the next input
 };
 
@@ -405,11 +405,17 @@ std::optional<EventSystem::Control> EventSystem::FindVisibleControl(std::string_
   return std::nullopt;
 }
 
-std::vector<EventSystem::Passage> EventSystem::VisiblePassages() {
-  struct Shown {
-    size_t order;
-    Passage passage;
-  };
+namespace {
+
+struct Shown {
+  size_t order;
+  EventSystem::Passage passage;
+};
+
+// The passages that show, in reading order: texts that `keep` accepts (with their words when `words`)
+// and, with words, objects whose reading has words of their own.
+template <class Keep>
+std::vector<Shown> ShownPassages(bool words, Keep keep) {
   std::vector<Canvas::Drawn> own;
   const std::vector<Canvas::Drawn>& drawn = Drawn(own);
   std::vector<Shown> shown;
@@ -423,14 +429,18 @@ std::vector<EventSystem::Passage> EventSystem::VisiblePassages() {
     const Rect area = VisiblePart(d);
     if (!HasArea(area)) continue;
     if (auto* text = graphic ? graphic->As<Text>() : nullptr; text && !text->text.empty()) {
-      shown.push_back({i, {d.object, text, Reading::Of(*text), area}});
-    } else if (const auto* reading = d.object->GetComponent<Reading>();
-               reading && reading->enabled() && !reading->words.empty()) {
-      shown.push_back({i, {d.object, nullptr, reading->words, area}});
+      if (keep(*text)) shown.push_back({i, {d.object, text, words ? Reading::Of(*text) : std::string(), area}});
+    } else if (words) {
+      if (const auto* reading = d.object->GetComponent<Reading>();
+          reading && reading->enabled() && !reading->words.empty()) {
+        shown.push_back({i, {d.object, nullptr, reading->words, area}});
+      }
     }
     // A card hides what is under it, and so does the shade a window dims the screen behind it with.
-    if (graphic && graphic->As<Image>() && alpha >= kCoveringAlpha) covers.push_back({i, {d.object, nullptr, {}, area}});
+    if (graphic && graphic->As<Image>() && alpha >= kCoveringAlpha)
+      covers.push_back({i, {d.object, nullptr, {}, area}});
   }
+  if (shown.empty()) return shown;
   std::erase_if(shown, [&](const Shown& t) {
     return std::any_of(covers.begin(), covers.end(), [&](const Shown& c) {
       // A reading's own pictures (the stars of a bar) do not hide it.
@@ -439,17 +449,25 @@ std::vector<EventSystem::Passage> EventSystem::VisiblePassages() {
     });
   });
   SortReadingOrder(shown, [](const Shown& s) { return s.passage.area; });
+  return shown;
+}
+
+}  // namespace
+
+std::vector<EventSystem::Passage> EventSystem::VisiblePassages() {
+  std::vector<Shown> shown = ShownPassages(true, [](const Text&) { return true; });
   std::vector<Passage> out;
   out.reserve(shown.size());
   for (Shown& s : shown) out.push_back(std::move(s.passage));
   return out;
 }
 
-std::vector<Text*> EventSystem::VisibleTexts() {
+std::vector<Text*> EventSystem::VisibleTexts(const std::function<bool(const Text&)>& which) {
   std::vector<Text*> out;
-  for (const Passage& passage : VisiblePassages()) {
-    if (passage.text) out.push_back(passage.text);
-  }
+  const auto shown = which ? ShownPassages(false, [&](const Text& text) { return which(text); })
+                           : ShownPassages(false, [](const Text&) { return true; });
+  out.reserve(shown.size());
+  for (const Shown& s : shown) out.push_back(s.passage.text);
   return out;
 }
 

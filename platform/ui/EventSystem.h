@@ -6,6 +6,7 @@
 // children are on top.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,8 +79,9 @@ class EventSystem {
   // The visible control whose object is named exactly `name` (the first in reading order).
   static std::optional<Control> FindVisibleControl(std::string_view name, bool includeNonInteractable = false);
   // The non-empty texts the player can see (not transparent, not clipped away, not under an opaque
-  // image drawn above them), in reading order.
-  static std::vector<Text*> VisibleTexts();
+  // image drawn above them), in reading order; with `which`, only those it accepts (in reading order
+  // among themselves), asked first so that a narrow question costs little.
+  static std::vector<Text*> VisibleTexts(const std::function<bool(const Text&)>& which = nullptr);
   // What the player can see, as words, in the same order: each visible text as it reads (see
   // `Reading`), and objects with no text whose reading has words of their own (a star bar).
   struct Passage {

@@ -46,6 +46,26 @@ TEST_F(UiCanvas, DrawOrderSortsCanvasesAndWalksEachTreeParentFirst) {
             (std::vector<std::string>{"Back", "Wall", "Scene", "Window", "Title", "Footer", "Curtain", "Veil"}));
 }
 
+TEST_F(UiCanvas, ACanvasInsideAPlainBranchDrawsInItsOwnBatchAfterTheBranch) {
+  // Roots without a canvas draw as order 0; a canvas met inside one opens a batch of its own, so the
+  // branch's later objects still draw before it.
+  GameObject* holder = GameObject::Create("Holder");
+  RectTransform::Ensure(holder);
+  GameObject* inner = MakeCanvas("Inner");
+  inner->SetParent(holder);
+  Box("InnerChild", inner, {0, 0, 10, 10});
+  Box("After", holder, {0, 0, 10, 10});
+  GameObject* raised = MakeCanvas("Raised", 3);
+  raised->SetParent(Box("Stand", holder, {0, 0, 10, 10}));
+  GameObject* scene = MakeCanvas("Scene");
+  Box("Footer", scene, {0, 0, 10, 10});
+
+  EXPECT_EQ(Names(Canvas::DrawList()),
+            (std::vector<std::string>{"Holder", "After", "Stand", "Inner", "InnerChild", "Scene", "Footer", "Raised"}));
+  EXPECT_EQ(Names(Canvas::DrawList(*holder)),
+            (std::vector<std::string>{"Holder", "After", "Stand", "Inner", "InnerChild", "Raised"}));
+}
+
 TEST_F(UiCanvas, GroupsAndMasksPassDownTheirAlphaLocksAndClips) {
   GameObject* canvas = MakeCanvas();
   GameObject* window = Box("Window", canvas, {100, 100, 600, 600});

@@ -295,6 +295,9 @@ TEST_F(UiEvents, PlayerSeesTheReachableControlsInReadingOrder) {
   EXPECT_FALSE(all.back().interactable);
   EXPECT_EQ(Texts(EventSystem::VisibleTexts()),
             (std::vector<std::string>{"Prison", "Back", "Next", "Start", "Locked", "Untouchable"}));
+  // A narrower question: the texts it accepts of those seen (the switched-off and the masked are not).
+  const auto withT = [](const Text& text) { return text.text.find('t') != std::string::npos; };
+  EXPECT_EQ(Texts(EventSystem::VisibleTexts(withT)), (std::vector<std::string>{"Next", "Start", "Untouchable"}));
 
   // Found by the whole name only; a covered, switched-off or locked control is not there to find.
   ASSERT_TRUE(EventSystem::FindVisibleControl("Start"));
