@@ -1,5 +1,7 @@
 #include "platform/analytics/LocalAnalyticsService.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -52,24 +54,115 @@ void LocalAnalyticsService::Initialize(std::string_view key, std::function<void(
 
 void LocalAnalyticsService::ActivateApp() { LogEvent("fb_mobile_activate_app", {}); }
 
+namespace {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(std::string_view text) {
+  const auto* byte = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = byte + text.size();
+  while (byte < end) {
+    const unsigned char lead = *byte;
+    if (lead < 0x80) {
+      ++byte;
+      continue;
+    }
+    int length;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - byte < length || byte[1] < low || byte[1] > high) return false;
+    for (int i = 2; i < length; ++i) {
+      if (byte[i] < 0x80 || byte[i] > 0xBF) return false;
+    }
+    byte += length;
+  }
+  return true;
+}
+
+// A JSON string as the JSON library writes it: UTF-8 kept as it is, quotes, backslashes and control
+// characters escaped. Names and texts come from content and players: text that is not UTF-8 goes through
+// the library, which replaces the bad bytes rather than throwing.
+void AppendString(std::string& out, std::string_view text) {
+  if (!IsUtf8(text)) {
+    out += nlohmann::ordered_json(std::string(text)).dump(-1, ' ', false,
+                                                          nlohmann::ordered_json::error_handler_t::replace);
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
 std::string LocalAnalyticsService::EventLine(std::string_view installation, std::string_view service,
                                              std::string_view name, const AnalyticsParameters& parameters) {
-  nlohmann::ordered_json params = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : parameters) {
+  // Written out directly, as the JSON library would write the same object: one line per event costs no
+  // tree of values.
+  std::string line;
+  line.reserve(160 + name.size());
+  line += "{\"installation\":";
+  AppendString(line, installation);
+  line += ",\"service\":";
+  AppendString(line, service);
+  line += ",\"event\":";
+  AppendString(line, name);
+  line += ",\"params\":{";
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    const auto& [key, value] = parameters[i];
+    if (i > 0) line += ',';
+    AppendString(line, key);
+    line += ':';
     if (const auto* number = std::get_if<double>(&value)) {
-      params[key] = *number;
+      line += nlohmann::ordered_json(*number).dump();
     } else {
-      params[key] = std::get<std::string>(value);
+      AppendString(line, std::get<std::string>(value));
     }
   }
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  nlohmann::ordered_json line{{"installation", installation},
-                              {"service", service},
-                              {"event", name},
-                              {"params", std::move(params)},
-                              {"time", std::chrono::duration_cast<std::chrono::milliseconds>(now).count()}};
-  // Names and texts come from content and players: bytes that are not UTF-8 are replaced, never thrown on.
-  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  line += fmt::format("}},\"time\":{}}}", std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  return line;
 }
 
 void LocalAnalyticsService::LogEvent(std::string_view name, const AnalyticsParameters& parameters) {

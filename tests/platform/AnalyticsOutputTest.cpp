@@ -42,6 +42,31 @@ TEST(AnalyticsJournal, LinesGoToTheServicesFileWhichMovesAsideAtItsLimit) {
   EXPECT_EQ(services.files().ReadAllText(path)->size(), before + 3);
 }
 
+// A line reads exactly as the JSON library writes the same object, for texts of every kind: escapes,
+// control characters, other scripts, and bytes that are not UTF-8 (replaced), and numbers whole or not.
+TEST(AnalyticsEventLine, ReadsAsTheJsonLibraryWritesIt) {
+  const std::vector<std::string> texts = {
+      "Game_Opened", "", "quote \" backslash \\ slash /", "\b\f\n\r\t\x01\x1f\x7f", "Тарвин Ровенцев", "\xF0\x9F\x98\x80",
+      "bad\xff", "cut \xD0", "overlong \xC0\xAF", "surrogate \xED\xA0\x80", "past the end \xF4\x90\x80\x80"};
+  const std::vector<double> numbers = {0, 3, -1, 0.1, 1e21, 123456789.125, -2.5e-7};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+    AnalyticsParameters parameters = {{text, text}};
+    nlohmann::ordered_json params = {{text, text}};
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      parameters.emplace_back("n" + std::to_string(i), numbers[i]);
+      params["n" + std::to_string(i)] = numbers[i];
+    }
+    const nlohmann::ordered_json object{
+        {"installation", "inst"}, {"service", "firebase"}, {"event", text}, {"params", params}};
+    std::string expected = object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    expected.pop_back();  // the closing brace: the time follows
+    const std::string line = LocalAnalyticsService::EventLine("inst", "firebase", text, parameters);
+    ASSERT_TRUE(line.starts_with(expected + ",\"time\":")) << line;
+    EXPECT_GT(nlohmann::json::parse(line)["time"].get<std::int64_t>(), 0);
+  }
+}
+
 class CollectorTest : public ::testing::Test {
  protected:
   ScopedServices services;
