@@ -66,6 +66,22 @@ bool WriteFully(int fd, const char* data, size_t size) {
   return true;
 }
 
+// From the file's start, wherever its offset stands.
+bool WriteFullyAt(int fd, const char* data, size_t size) {
+  off_t at = 0;
+  while (size > 0) {
+    const ssize_t wrote = ::pwrite(fd, data, size, at);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += wrote;
+    at += wrote;
+    size -= static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
 bool EnsureParent(const fs::path& target, std::string& error) {
   const fs::path parent = target.parent_path();
   if (parent.empty()) return true;
@@ -106,15 +122,21 @@ bool DiskFiles::OverwriteText(const std::string& path, std::string_view text) {
   std::string error;
   if (fs::path(path).filename().empty()) {
     error = "not a file name";
-  } else if (EnsureParent(fs::path(path), error)) {
+  } else {
     // Reusing the file's inode spares the file system a new one and a rename on every write; cutting it
     // to length after the write, not to nothing before it, spares the file system from flushing its
-    // blocks at the close as it does for a file rewritten from empty.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // blocks at the close as it does for a file rewritten from empty, and a file that was no longer needs
+    // no cut at all. Its folder is looked for only when the file cannot be opened.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ENOENT && EnsureParent(fs::path(path), error)) {
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    }
     if (fd < 0) {
-      error = std::strerror(errno);
+      if (error.empty()) error = std::strerror(errno);
     } else {
-      bool ok = WriteFully(fd, text.data(), text.size()) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+      const off_t before = ::lseek(fd, 0, SEEK_END);
+      bool ok = before >= 0 && WriteFullyAt(fd, text.data(), text.size()) &&
+                (before <= static_cast<off_t>(text.size()) || ::ftruncate(fd, static_cast<off_t>(text.size())) == 0);
       if (!ok) error = std::strerror(errno);
       if (::close(fd) != 0 && ok) {
         ok = false;

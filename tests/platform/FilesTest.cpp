@@ -82,6 +82,10 @@ TYPED_TEST(FilesContract, OverwriteReplacesTheWholeFileAndMakesItsFolders) {
   EXPECT_EQ(files.ReadAllText(cache), "{}") << "nothing of the longer text is left";
   ASSERT_TRUE(files.OverwriteText(cache, ""));
   EXPECT_EQ(files.ReadAllText(cache), "");
+  for (const char* text : {"{\"money\":2}", "{\"money\":3}", "{\"money\":1000}"}) {
+    ASSERT_TRUE(files.OverwriteText(cache, text));
+    EXPECT_EQ(files.ReadAllText(cache), text) << "a text as long or longer";
+  }
 }
 
 TYPED_TEST(FilesContract, TextDropsTheByteOrderMarkBytesKeepIt) {
