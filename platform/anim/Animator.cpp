@@ -106,19 +106,22 @@ void Animator::AddEvent(std::string_view state, float normalizedTime, Callback c
   const float at = std::isnan(normalizedTime) ? 1.0f : std::clamp(normalizedTime, 0.0f, 1.0f);
   auto it =
       std::upper_bound(s->events.begin(), s->events.end(), at, [](float t, const Event& e) { return t < e.time; });
-  s->events.insert(it, Event{at, std::move(callback)});
+  s->events.insert(it, Event{at, std::make_shared<const Callback>(std::move(callback))});
 }
 
 void Animator::OnStateEnter(std::string_view state, Callback callback) {
-  if (State* s = StateFor(state, "OnStateEnter"); s && callback) s->onEnter.push_back(std::move(callback));
+  if (State* s = StateFor(state, "OnStateEnter"); s && callback)
+    s->onEnter.push_back(std::make_shared<const Callback>(std::move(callback)));
 }
 
 void Animator::OnStateExit(std::string_view state, Callback callback) {
-  if (State* s = StateFor(state, "OnStateExit"); s && callback) s->onExit.push_back(std::move(callback));
+  if (State* s = StateFor(state, "OnStateExit"); s && callback)
+    s->onExit.push_back(std::make_shared<const Callback>(std::move(callback)));
 }
 
 void Animator::OnStateUpdate(std::string_view state, UpdateHook hook) {
-  if (State* s = StateFor(state, "OnStateUpdate"); s && hook) s->onUpdate.push_back(std::move(hook));
+  if (State* s = StateFor(state, "OnStateUpdate"); s && hook)
+    s->onUpdate.push_back(std::make_shared<const UpdateHook>(std::move(hook)));
 }
 
 // ---- playing ----
@@ -220,8 +223,8 @@ void Animator::Enter(int index, float normalizedTime) {
   if (current_ >= 0) {
     const int previous = current_;
     for (size_t i = 0; i < states_[previous].onExit.size(); ++i) {
-      Callback callback = states_[previous].onExit[i];
-      callback();
+      const SharedCallback callback = states_[previous].onExit[i];
+      (*callback)();
       if (!unchanged()) return;
     }
   }
@@ -232,15 +235,15 @@ void Animator::Enter(int index, float normalizedTime) {
   enteredInFrame_ = engine && engine->InFrame() ? engine->frameCount() : -1;
 
   for (size_t i = 0; i < states_[index].onEnter.size(); ++i) {
-    Callback callback = states_[index].onEnter[i];
-    callback();
+    const SharedCallback callback = states_[index].onEnter[i];
+    (*callback)();
     if (!unchanged()) return;
   }
   RunUpdateHooks();
 }
 
 bool Animator::FireEvents(double from, double to) {
-  const auto self = Handle();
+  std::shared_ptr<ObjectHandle> self;  // taken when an event fires: most frames fire none
   const long long generation = generation_;
   const int index = current_;
   const bool includeFrom = std::exchange(eventsFromEntry_, false);
@@ -248,8 +251,9 @@ bool Animator::FireEvents(double from, double to) {
 
   const double length = states_[index].length;
   auto fire = [&](size_t i) {
-    Callback callback = states_[index].events[i].callback;
-    callback();
+    if (!self) self = Handle();
+    const SharedCallback callback = states_[index].events[i].callback;
+    (*callback)();
     return unchanged();
   };
 
@@ -284,8 +288,8 @@ bool Animator::RunUpdateHooks() {
   const double n = Normalized(time_);
   const float value = static_cast<float>(states_[index].loop ? n - std::floor(n) : std::min(n, 1.0));
   for (size_t i = 0; i < states_[index].onUpdate.size(); ++i) {
-    UpdateHook hook = states_[index].onUpdate[i];
-    hook(value);
+    const SharedHook hook = states_[index].onUpdate[i];
+    (*hook)(value);
     if (!self->object || generation_ != generation || !isActiveAndEnabled()) return false;
   }
   return true;

@@ -111,9 +111,13 @@ class Animator : public Component {
   void Update() override;
 
  private:
+  // Kept behind shared pointers: a call holds its own while it runs (it may add to the lists it came
+  // from), which costs a count and not a copy of what it captured. A copied machine shares them.
+  using SharedCallback = std::shared_ptr<const Callback>;
+  using SharedHook = std::shared_ptr<const UpdateHook>;
   struct Event {
     float time;
-    Callback callback;
+    SharedCallback callback;
   };
   struct State {
     std::string name;
@@ -121,9 +125,9 @@ class Animator : public Component {
     bool loop = false;
     float speed = 1;
     std::vector<Event> events;  // by time
-    std::vector<Callback> onEnter;
-    std::vector<Callback> onExit;
-    std::vector<UpdateHook> onUpdate;
+    std::vector<SharedCallback> onEnter;
+    std::vector<SharedCallback> onExit;
+    std::vector<SharedHook> onUpdate;
   };
   struct Parameter {
     std::string name;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
-#include <unordered_map>
+#include <utility>
 
 #include "platform/log/Log.h"
 #include "platform/ui/Canvas.h"
@@ -262,11 +262,20 @@ void SortReadingOrder(std::vector<T>& items, RectOf rectOf) {
   }
 }
 
+// The first text shown at or below an active object, depth first, the object's own first.
+const Text* FirstShownText(const GameObject& object) {
+  if (!object.activeSelf()) return nullptr;
+  const Text* found = nullptr;
+  object.VisitComponents<Text>([&](const Text* text) {
+    if (!found && text->enabled() && !text->text.empty()) found = text;
+  });
+  for (size_t i = 0; !found && i < object.childCount(); ++i) found = FirstShownText(*object.GetChild(i));
+  return found;
+}
+
 std::string LabelOf(const Selectable& control) {
-  for (const Text* text : control.gameObject()->GetComponentsInChildren<Text>()) {
-    if (text->isActiveAndEnabled() && !text->text.empty()) return Reading::Of(*text);
-  }
-  return {};
+  const Text* text = FirstShownText(*control.gameObject());
+  return text ? Reading::Of(*text) : std::string();
 }
 
 }  // namespace
@@ -372,14 +381,19 @@ std::vector<EventSystem::Control> EventSystem::VisibleControls(bool includeNonIn
   std::vector<Canvas::Drawn> own;
   const std::vector<Canvas::Drawn>& drawn = Drawn(own);
   const std::vector<Target> targets = Targets(drawn);
-  std::unordered_map<const GameObject*, const Selectable*> controls;
+  // Each drawn object is listed once: its control, looked up by the object.
+  std::vector<std::pair<const GameObject*, const Selectable*>> controls;
   for (const Canvas::Drawn& d : drawn) {
-    if (d.selectable) controls.emplace(d.object, d.selectable);
+    if (d.selectable) controls.emplace_back(d.object, d.selectable);
   }
+  std::sort(controls.begin(), controls.end());
   // The control that a tap at `point` reaches: the nearest one above the topmost target.
   auto reached = [&](Vector2 point) -> const Selectable* {
     for (const GameObject* at = TopmostAt(targets, point); at; at = at->parent()) {
-      if (auto it = controls.find(at); it != controls.end()) return it->second;
+      const auto it =
+          std::lower_bound(controls.begin(), controls.end(), at,
+                           [](const auto& entry, const GameObject* object) { return entry.first < object; });
+      if (it != controls.end() && it->first == at) return it->second;
     }
     return nullptr;
   };
