@@ -78,8 +78,8 @@ bool WaitFor(socket_t sock, short events, Clock::time_point deadline, const http
 }
 
 // One connection's bytes, read ahead into a buffer (the request parser reads a byte at a time), with a
-// deadline and a byte allowance per request and a deadline per answer. An answer is gathered and sent
-// when it is whole, so that its head and a small body leave in one segment and the client wakes once.
+// deadline and a byte allowance per request and a deadline per answer. An answer's head waits for the
+// first part of its body, so that the two leave in one segment and the client wakes once for them.
 class DeadlineStream final : public httplib::Stream {
  public:
   DeadlineStream(socket_t sock, const httplib::Server& server, const GuardedHttpServer::Limits& limits)
@@ -170,7 +170,9 @@ class DeadlineStream final : public httplib::Stream {
     if (size <= kGathered) {
       gathered_.append(ptr, size);
       written_ += size;
-      return static_cast<ssize_t>(size);
+      // A head waits for the first part of its body; every other part leaves as it is written.
+      const bool head = size >= 5 && std::string_view(ptr, 5) == "HTTP/";
+      return head || Flush() ? static_cast<ssize_t>(size) : -1;
     }
     // Too large to gather: straight to the socket, as the client takes it.
     if (!WaitFor(sock_, POLLOUT, Clock::now() + limits_.writeDeadline, server_)) return -1;
@@ -193,7 +195,7 @@ class DeadlineStream final : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
  private:
-  // How much of an answer is gathered before it goes out.
+  // The most that is gathered to leave at once.
   static constexpr std::size_t kGathered = 64 * 1024;
 
   bool WaitReadable() const {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string_view>
 #include <thread>
@@ -37,6 +38,20 @@ class GuardedServer : public ::testing::Test {
     });
     server_->Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
       response.set_content(request.body, "application/json");
+    });
+    // An answer made as it goes: its second part waits until the test has read the first.
+    server_->Get("/stream", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("text/plain", [this](std::size_t offset, httplib::DataSink& sink) {
+        if (offset == 0) {
+          sink.write("first|", 6);
+          return true;
+        }
+        const auto giveUp = std::chrono::steady_clock::now() + 2 * ShortOfTheDefaults();
+        while (!firstRead_ && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(1ms);
+        sink.write("second", 6);
+        sink.done();
+        return true;
+      });
     });
     port_ = server_->Bind("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
@@ -95,6 +110,7 @@ class GuardedServer : public ::testing::Test {
   }
 
   std::unique_ptr<GuardedHttpServer> server_;
+  std::atomic<bool> firstRead_{false};
   std::thread thread_;
   int port_ = 0;
   std::vector<int> sockets_;
@@ -197,6 +213,21 @@ TEST_F(GuardedServer, AClientWaitingToSendItsBodyIsToldToGoOnFirst) {
   const std::string answer = ReadUntilClosed(fd, ShortOfTheDefaults());
   EXPECT_EQ(RawHttp::Status(answer), 200) << answer;
   EXPECT_NE(answer.find("\r\n\r\n" + body + "<closed>"), std::string::npos) << answer;
+}
+
+// An answer made as it goes leaves as it is made: what is written reaches the client before the rest
+// is made, not when the whole answer is done.
+TEST_F(GuardedServer, AnAnswerMadeAsItGoesLeavesAsItIsMade) {
+  Start({});
+  const int fd = Connected();
+  const std::string request = "GET /stream HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n";
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  const std::string first = ReadUntilClosed(fd, ShortOfTheDefaults(), "first|\r\n");
+  firstRead_ = true;
+  ASSERT_TRUE(first.ends_with("first|\r\n")) << first;
+  const std::string rest = ReadUntilClosed(fd, ShortOfTheDefaults());
+  EXPECT_NE(rest.find("second"), std::string::npos) << rest;
+  EXPECT_TRUE(rest.ends_with("<closed>")) << rest;
 }
 
 }  // namespace
