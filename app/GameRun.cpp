@@ -84,6 +84,7 @@ std::optional<std::string> GameRun::Prepare(const RunOptions& options, Engine& e
 int GameRun::Finish(int frontEndStatus) {
   // The last answers' backup and the quit's save wait in the preferences' memory no longer.
   Services::Prefs().Flush();
+  OutsideServices::FlushAnalytics();
   // The save forced at quit is on its way to the cloud: it lands (or is given up, and kept for the next
   // start) before the services go.
   CloudSaveSender::Drain(QuitDrain("cloud.quit_drain_seconds"));

@@ -5,8 +5,12 @@
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 
-AnalyticsJournal::AnalyticsJournal(std::string path, std::int64_t limitBytes)
-    : path_(std::move(path)), limit_(std::max<std::int64_t>(limitBytes, 1024)) {}
+AnalyticsJournal::AnalyticsJournal(std::string path, std::int64_t limitBytes, std::chrono::milliseconds writeDelay)
+    : path_(std::move(path)),
+      limit_(std::max<std::int64_t>(limitBytes, 1024)),
+      writeDelay_(std::max(writeDelay, std::chrono::milliseconds(0))) {}
+
+AnalyticsJournal::~AnalyticsJournal() { Flush(); }
 
 std::string AnalyticsJournal::RotatedPath() const {
   const std::string_view suffix = ".jsonl";
@@ -39,13 +43,39 @@ bool AnalyticsJournal::Append(std::string_view line) {
   }
   const auto length = static_cast<std::int64_t>(line.size()) + 1;
   if (size_ > 0 && size_ + length > limit_) {
+    // The waiting lines belong to the file that moves aside.
+    if (!WriteWaiting()) return false;
     Rotate();
     if (!Open()) return false;
   }
-  stream_->write(line.data(), static_cast<std::streamsize>(line.size()));
-  stream_->put('\n');
-  // Each line reaches the file at once: a killed process loses no event already told.
+  if (waiting_.empty()) oldestWaiting_ = std::chrono::steady_clock::now();
+  waiting_.append(line);
+  waiting_ += '\n';
+  size_ += length;
+  return FlushDue();
+}
+
+bool AnalyticsJournal::Flush() { return WriteWaiting(); }
+
+bool AnalyticsJournal::FlushDue() {
+  if (writeDelay_.count() > 0 && std::chrono::steady_clock::now() - oldestWaiting_ < writeDelay_) return true;
+  return WriteWaiting();
+}
+
+bool AnalyticsJournal::WriteWaiting() {
+  if (waiting_.empty()) return true;
+  if (!stream_) {
+    if (!Open()) {
+      if (!failed_) Log::Error("Analytics: cannot write " + path_);
+      failed_ = true;
+      waiting_.clear();
+      return false;
+    }
+    size_ += static_cast<std::int64_t>(waiting_.size());
+  }
+  stream_->write(waiting_.data(), static_cast<std::streamsize>(waiting_.size()));
   stream_->flush();
+  waiting_.clear();
   if (!*stream_) {
     if (!failed_) Log::Error("Analytics: writing " + path_ + " failed");
     failed_ = true;
@@ -53,6 +83,5 @@ bool AnalyticsJournal::Append(std::string_view line) {
     return false;
   }
   failed_ = false;
-  size_ += length;
   return true;
 }

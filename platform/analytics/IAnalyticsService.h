@@ -40,4 +40,10 @@ class IAnalyticsService {
 
   // May throw: the caller guards each call.
   virtual void LogEvent(std::string_view name, const AnalyticsParameters& parameters) = 0;
+
+  // Events a service keeps for a moment before writing them go out now (at the end of a run), or once
+  // their moment has passed (the frame loop's call at every frame); a service that writes each at once
+  // has none kept.
+  virtual void Flush() {}
+  virtual void FlushDue() {}
 };

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -173,9 +174,19 @@ void LocalAnalyticsService::LogEvent(std::string_view name, const AnalyticsParam
   if (logging_ && Log::DebugEnabled()) Log::Debug("[" + std::string(service) + "] " + line);
   if (!journal_) {
     const std::string path = Services::Paths().persistentDataPath() + "/analytics/" + std::string(service) + ".jsonl";
+    const Settings& settings = Services::GetSettings();
     journal_ = std::make_unique<AnalyticsJournal>(
-        path, Services::GetSettings().GetInt("analytics.file_limit_bytes", AnalyticsJournal::DEFAULT_LIMIT_BYTES));
+        path, settings.GetInt("analytics.file_limit_bytes", AnalyticsJournal::DEFAULT_LIMIT_BYTES),
+        std::chrono::milliseconds(std::clamp<std::int64_t>(settings.GetInt("analytics.write_delay_ms", 0), 0, 10'000)));
   }
   journal_->Append(line);
   if (collector_) collector_->Add(std::move(line));
+}
+
+void LocalAnalyticsService::Flush() {
+  if (journal_) journal_->Flush();
+}
+
+void LocalAnalyticsService::FlushDue() {
+  if (journal_) journal_->FlushDue();
 }

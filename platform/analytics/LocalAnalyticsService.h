@@ -25,6 +25,8 @@ class LocalAnalyticsService : public IAnalyticsService {
   void ActivateApp() override;
   void Start() override {}
   void LogEvent(std::string_view name, const AnalyticsParameters& parameters) override;
+  void Flush() override;
+  void FlushDue() override;
 
   // One event as a JSON object: {"installation", "service", "event", "params": {...}, "time": ms since 1970}.
   static std::string EventLine(std::string_view installation, std::string_view service, std::string_view name,

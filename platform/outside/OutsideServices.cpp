@@ -53,6 +53,9 @@ class StandInPump final : public IFramePump {
     const OutsideServices::Set set = OutsideServices::Current();
     if (auto* ads = dynamic_cast<StandInRewardedVideoService*>(set.rewardedVideo.get())) ads->schedule().Pump();
     if (auto* store = dynamic_cast<StandInPurchasingService*>(set.purchasingStore.get())) store->schedule().Pump();
+    for (const auto& analytics : set.analytics) {
+      if (analytics) analytics->FlushDue();
+    }
   }
   bool HasPendingWork() const override { return false; }
   void WaitForWork(std::chrono::milliseconds) override {}
@@ -111,6 +114,12 @@ IAnalyticsService& OutsideServices::Analytics(AnalyticsServiceId id) {
     slot = std::make_shared<LocalAnalyticsService>(id, set.collector);
   }
   return *slot;
+}
+
+void OutsideServices::FlushAnalytics() {
+  for (const auto& analytics : Current().analytics) {
+    if (analytics) analytics->Flush();
+  }
 }
 
 std::shared_ptr<AnalyticsCollector> OutsideServices::Collector() {

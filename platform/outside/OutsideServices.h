@@ -45,6 +45,8 @@ class OutsideServices {
   static IAnalyticsService& Analytics(AnalyticsServiceId id);
   // The collector client, once an analytics service of this machine has set it up; null without one.
   static std::shared_ptr<AnalyticsCollector> Collector();
+  // Every analytics service writes what it keeps for a moment now (the end of a run).
+  static void FlushAnalytics();
 
   // Each replaces one service; a null pointer puts a fresh one of this machine back.
   static void InstallCrashReporter(std::shared_ptr<ICrashReporter> reporter);

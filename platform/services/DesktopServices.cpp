@@ -15,9 +15,10 @@
 
 namespace {
 
-// A kill loses at most this much of the latest play; a player answers far slower than that.
-constexpr std::int64_t kDefaultPrefsWriteDelayMs = 100;
-constexpr std::int64_t kMaxPrefsWriteDelayMs = 10'000;
+// Single writes of the preferences and the analytics journals wait this long in memory and go out together:
+// a kill loses at most this much of the latest play, and a player answers far slower than that.
+constexpr std::int64_t kDefaultWriteDelayMs = 100;
+constexpr std::int64_t kMaxWriteDelayMs = 10'000;
 
 }  // namespace
 
@@ -37,13 +38,17 @@ std::optional<std::string> InstallDesktopServices(const DesktopServicesOptions& 
   if (!options.openUrls) app.openCommand.clear();
   app.localNow = options.localNow;
 
+  // The analytics journals' lines wait as long before they go out together (a kill loses no more).
+  if (!settings->Has("analytics.write_delay_ms")) {
+    settings->Set("analytics.write_delay_ms", std::int64_t{kDefaultWriteDelayMs});
+  }
   Services::InstallSettings(settings);
   Services::InstallPaths(paths);
   Services::InstallFiles(std::make_shared<DiskFiles>(paths->temporaryCachePath()));
   // Single writes (the backup on every answer) wait this long in memory and land together; the frame
   // loop's prefs pump and the run's end write them out.
   const auto writeDelay = std::chrono::milliseconds(std::clamp<std::int64_t>(
-      settings->GetInt("prefs.write_delay_ms", kDefaultPrefsWriteDelayMs), 0, kMaxPrefsWriteDelayMs));
+      settings->GetInt("prefs.write_delay_ms", kDefaultWriteDelayMs), 0, kMaxWriteDelayMs));
   Services::InstallPrefs(
       std::make_shared<SqlitePrefs>(paths->persistentDataPath() + "/" + SqlitePrefs::kFileName, writeDelay));
   Services::InstallResources(std::make_shared<ContentResources>(ContentResources::RootFrom(*settings)));

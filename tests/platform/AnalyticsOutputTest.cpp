@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+
 #include "platform/analytics/AnalyticsCollector.h"
 #include "platform/analytics/AnalyticsJournal.h"
 #include "platform/analytics/LocalAnalyticsService.h"
@@ -40,6 +42,42 @@ TEST(AnalyticsJournal, LinesGoToTheServicesFileWhichMovesAsideAtItsLimit) {
   const std::size_t before = current->size();
   AnalyticsJournal(path, 1 << 20).Append("{}");
   EXPECT_EQ(services.files().ReadAllText(path)->size(), before + 3);
+}
+
+// With a write delay the lines wait in memory and go out together, in order, on Flush, before the file
+// moves aside and when the journal closes; without a Flush before their time nothing reaches the file.
+TEST(AnalyticsJournal, DelayedLinesWaitAndGoOutTogetherInOrder) {
+  ScopedServices services;
+  const std::string path = "/memory/persistent/analytics/firebase.jsonl";
+  const auto file = [&] { return services.files().ReadAllText(path).value_or(""); };
+  std::string told;
+  {
+    AnalyticsJournal journal(path, 1024, std::chrono::hours(1));
+    for (const char* line : {"{\"a\":1}", "{\"b\":2}"}) {
+      ASSERT_TRUE(journal.Append(line));
+      told += std::string(line) + "\n";
+    }
+    EXPECT_TRUE(journal.FlushDue());
+    EXPECT_EQ(file(), "") << "written before its delay";
+    EXPECT_TRUE(journal.Flush());
+    EXPECT_EQ(file(), told);
+    for (int i = 0; i < 60; ++i) {
+      const std::string line = "{\"event\":\"Variants_Showed\",\"n\":" + std::to_string(i) + "}";
+      ASSERT_TRUE(journal.Append(line));
+      told += line + "\n";
+    }
+  }
+  const std::string kept = services.files().ReadAllText(AnalyticsJournal(path, 1024).RotatedPath()).value_or("") + file();
+  EXPECT_TRUE(told.ends_with(kept)) << "lines lost or out of order across the move aside and the close";
+  EXPECT_GT(kept.size(), 1024u) << "both files hold lines";
+
+  services.settings().Set("analytics.write_delay_ms", std::int64_t{3'600'000});
+  LocalAnalyticsService appmetrica(AnalyticsServiceId::AppMetrica, nullptr);
+  appmetrica.LogEvent("Game_Opened", {});
+  const std::string service = "/memory/persistent/analytics/appmetrica.jsonl";
+  EXPECT_EQ(services.files().ReadAllText(service).value_or("").find("Game_Opened"), std::string::npos);
+  appmetrica.Flush();
+  EXPECT_NE(services.files().ReadAllText(service).value_or("").find("Game_Opened"), std::string::npos);
 }
 
 // A line reads exactly as the JSON library writes the same object, for texts of every kind: escapes,
