@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "platform/engine/Engine.h"
@@ -48,6 +49,10 @@ struct Walk {
     batchOrder.push_back(order);
     return batchOrder.size() - 1;
   }
+  void Add(const Canvas::Drawn& entry, size_t batch) {
+    entries.push_back(entry);
+    batchOf.push_back(static_cast<std::uint32_t>(batch));
+  }
   void Clear() {
     entries.clear();
     batchOf.clear();
@@ -81,6 +86,29 @@ struct Walk {
   }
 };
 
+// The last entry in drawing order that `pick` holds for: the greatest batch order, then the latest
+// opened batch, then the latest in the walk.
+struct LastPicked {
+  const std::function<bool(const Canvas::Drawn&)>& pick;
+  std::vector<int> batchOrder;
+  GameObject* found = nullptr;
+  int foundOrder = 0;
+  size_t foundBatch = 0;
+
+  size_t Open(int order) {
+    batchOrder.push_back(order);
+    return batchOrder.size() - 1;
+  }
+  void Add(const Canvas::Drawn& entry, size_t batch) {
+    const int order = batchOrder[batch];
+    if (found && (order < foundOrder || (order == foundOrder && batch < foundBatch))) return;
+    if (!pick(entry)) return;
+    found = entry.object;
+    foundOrder = order;
+    foundBatch = batch;
+  }
+};
+
 // What an object passes down to its children.
 struct Inherited {
   std::optional<RectTransform::Frame> frame;  // of the nearest rectangle above
@@ -92,7 +120,9 @@ struct Inherited {
   bool offscreenShown = false;  // off-screen canvases are drawn too (a picture of one)
 };
 
-void Collect(GameObject* object, size_t batch, Walk& walk, Inherited from) {
+// Walks hand each entry to a sink: a Walk lists them, a LastPicked keeps the last one it picks.
+template <class Sink>
+void Collect(GameObject* object, size_t batch, Sink& walk, Inherited from) {
   if (!object->activeSelf() || object->destroyPending()) return;
   Canvas::Drawn entry;
   entry.object = object;
@@ -142,8 +172,7 @@ void Collect(GameObject* object, size_t batch, Walk& walk, Inherited from) {
   entry.groupAlpha = from.alpha;
   entry.groupsInteractable = from.interactable;
   entry.groupsBlockRaycasts = from.blocksRaycasts;
-  walk.entries.push_back(entry);
-  walk.batchOf.push_back(static_cast<std::uint32_t>(batch));
+  walk.Add(entry, batch);
 
   for (size_t i = 0; i < object->childCount(); ++i) Collect(object->GetChild(i), batch, walk, from);
 }
@@ -163,6 +192,14 @@ std::vector<Canvas::Drawn> Canvas::DrawList() {
   Walk& walk = FreshWalk();
   for (const auto& root : engine->roots()) Collect(root.get(), walk.Open(0), walk, {});
   return walk.InDrawingOrder();
+}
+
+GameObject* Canvas::LastDrawn(const std::function<bool(const Drawn&)>& pick) {
+  Engine* engine = Engine::TryCurrent();
+  if (!engine) return nullptr;
+  LastPicked walk{pick, {}};
+  for (const auto& root : engine->roots()) Collect(root.get(), walk.Open(0), walk, {});
+  return walk.found;
 }
 
 std::vector<Canvas::Drawn> Canvas::DrawList(GameObject& root) {

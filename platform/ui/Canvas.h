@@ -4,6 +4,7 @@
 // `kCanvasHeight`), scaled into the screen; a RectTransform on a root Canvas object covers it whole.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,9 @@ class Canvas : public Component {
   // Objects outside any canvas draw as if on a canvas of order 0; the branch of a disabled Canvas
   // is not drawn. One walk from the top: each rectangle is placed once.
   static std::vector<Drawn> DrawList();
+  // The object of the last entry of DrawList() that `pick` holds for (none when it holds for none),
+  // without listing the others: for questions about the topmost of something (a raycast).
+  static GameObject* LastDrawn(const std::function<bool(const Drawn&)>& pick);
   // The same for the branch under `root` alone, its off-screen canvases included, placed as if `root`'s
   // parent were the whole canvas.
   static std::vector<Drawn> DrawList(GameObject& root);

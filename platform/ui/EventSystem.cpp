@@ -69,17 +69,22 @@ Rect VisiblePart(const Canvas::Drawn& drawn) {
   return area.Intersection(Screen::canvasRect());
 }
 
+// Where a drawn object takes the pointer, if it is a raycast target.
+std::optional<Rect> TargetArea(const Canvas::Drawn& d) {
+  if (!d.rectTransform || !d.groupsBlockRaycasts || !d.graphic || !d.graphic->raycastTarget) return std::nullopt;
+  Rect area = d.worldRect;
+  if (d.clip) {
+    area = area.Intersection(*d.clip);
+    if (!HasArea(area)) return std::nullopt;
+  }
+  return area;
+}
+
 // Raycast targets in drawing order, bottom first.
 std::vector<Target> Targets(const std::vector<Canvas::Drawn>& drawn) {
   std::vector<Target> out;
   for (const Canvas::Drawn& d : drawn) {
-    if (!d.rectTransform || !d.groupsBlockRaycasts) continue;
-    Rect area = d.worldRect;
-    if (d.clip) {
-      area = area.Intersection(*d.clip);
-      if (!HasArea(area)) continue;
-    }
-    if (d.graphic && d.graphic->raycastTarget) out.push_back({d.object, d.graphic, area});
+    if (const auto area = TargetArea(d)) out.push_back({d.object, d.graphic, *area});
   }
   return out;
 }
@@ -300,7 +305,12 @@ std::vector<EventSystem::RaycastHit> EventSystem::RaycastAll(Vector2 canvasPoint
   return out;
 }
 
-GameObject* EventSystem::Raycast(Vector2 canvasPoint) { return TopmostAt(Targets(Canvas::DrawList()), canvasPoint); }
+GameObject* EventSystem::Raycast(Vector2 canvasPoint) {
+  return Canvas::LastDrawn([&](const Canvas::Drawn& d) {
+    const auto area = TargetArea(d);
+    return area && area->Contains(canvasPoint);
+  });
+}
 
 void EventSystem::PointerDown(Vector2 canvasPoint, int pointerId) {
   Down(canvasPoint, Screen::CanvasToScreen(canvasPoint), pointerId);

@@ -51,6 +51,34 @@ TEST_F(UiEvents, TapGoesToTheTopmostTargetOnly) {
   EXPECT_EQ(hits[1].object->name, "Under");
 }
 
+TEST_F(UiEvents, TheTopmostTargetFollowsTheCanvasesOrderThenTheirBranches) {
+  const Rect screen{0, 0, 1080, 1920};
+  auto picture = [&](const char* name, GameObject* parent) {
+    GameObject* object = Box(name, parent, screen);
+    object->AddComponent<Image>();
+    return object;
+  };
+  picture("High picture", MakeCanvas("High", 5));     // made first, sorted above the rest
+  GameObject* plain = Box("Plain", nullptr, screen);  // no canvas: drawn as order 0
+  GameObject* inner = MakeCanvas("Inner");
+  inner->SetParent(plain);
+  RectTransform::Ensure(inner)->Stretch();
+  picture("Inner picture", inner);
+  picture("After", plain);  // later in the branch, yet under the canvas inside it
+  picture("Scene picture", MakeCanvas("Scene"));
+  picture("Low picture", MakeCanvas("Low", -2));
+
+  std::vector<std::string> seen;
+  while (GameObject* hit = EventSystem::Raycast({500, 500})) {
+    const auto all = EventSystem::RaycastAll({500, 500});
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(hit, all.front().object) << "the first of all the hits";
+    seen.push_back(hit->name);
+    hit->SetActive(false);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"High picture", "Scene picture", "Inner picture", "After", "Low picture"}));
+}
+
 TEST_F(UiEvents, TapOnAChildReachesTheHandlerAboveIt) {
   MakeButton("Forward", MakeCanvas(), {100, 100, 300, 100}, "Go");
   // The label is drawn over the background and takes the hit; the button above it handles it.
