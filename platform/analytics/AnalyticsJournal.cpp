@@ -58,6 +58,8 @@ bool AnalyticsJournal::Append(std::string_view line) {
 bool AnalyticsJournal::Flush() { return WriteWaiting(); }
 
 bool AnalyticsJournal::FlushDue() {
+  // Asked at every frame: the clock is read only when something waits.
+  if (waiting_.empty()) return true;
   if (writeDelay_.count() > 0 && std::chrono::steady_clock::now() - oldestWaiting_ < writeDelay_) return true;
   return WriteWaiting();
 }
