@@ -48,7 +48,7 @@ bool AnalyticsJournal::Append(std::string_view line) {
     Rotate();
     if (!Open()) return false;
   }
-  if (waiting_.empty()) oldestWaiting_ = std::chrono::steady_clock::now();
+  if (waiting_.empty()) oldestWaiting_ = CoarseClock::now();
   waiting_.append(line);
   waiting_ += '\n';
   size_ += length;
@@ -60,7 +60,7 @@ bool AnalyticsJournal::Flush() { return WriteWaiting(); }
 bool AnalyticsJournal::FlushDue() {
   // Asked at every frame: the clock is read only when something waits.
   if (waiting_.empty()) return true;
-  if (writeDelay_.count() > 0 && std::chrono::steady_clock::now() - oldestWaiting_ < writeDelay_) return true;
+  if (writeDelay_.count() > 0 && CoarseClock::now() - oldestWaiting_ < writeDelay_) return true;
   return WriteWaiting();
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/services/CoarseClock.h"
+
 class AnalyticsJournal {
  public:
   static constexpr std::int64_t DEFAULT_LIMIT_BYTES = 2 * 1024 * 1024;
@@ -44,6 +46,6 @@ class AnalyticsJournal {
   std::int64_t size_ = 0;  // in the file and waiting
   std::chrono::milliseconds writeDelay_;
   std::string waiting_;
-  std::chrono::steady_clock::time_point oldestWaiting_;
+  CoarseClock::time_point oldestWaiting_;
   bool failed_ = false;
 };

@@ -266,7 +266,7 @@ void SqlitePrefs::DeleteKey(std::string_view key) {
 
 void SqlitePrefs::DeleteAll() {
   std::lock_guard lock(mutex_);
-  if (unwritten_.empty() && !clearUnwritten_) oldestUnwritten_ = std::chrono::steady_clock::now();
+  if (unwritten_.empty() && !clearUnwritten_) oldestUnwritten_ = CoarseClock::now();
   values_.clear();
   unwritten_.clear();
   clearUnwritten_ = true;
@@ -283,7 +283,7 @@ void SqlitePrefs::Set(std::string_view key, Value value) {
 }
 
 void SqlitePrefs::Changed(std::string_view key) {
-  if (unwritten_.empty() && !clearUnwritten_) oldestUnwritten_ = std::chrono::steady_clock::now();
+  if (unwritten_.empty() && !clearUnwritten_) oldestUnwritten_ = CoarseClock::now();
   if (!unwritten_.contains(key)) unwritten_.emplace(key);
   WriteIfDue();
 }
@@ -293,7 +293,7 @@ void SqlitePrefs::Changed(std::string_view key) {
 void SqlitePrefs::WriteIfDue() {
   if (unwritten_.empty() && !clearUnwritten_) return;
   if (together_ > 0 || writeDelay_.count() == 0 ||
-      std::chrono::steady_clock::now() - oldestUnwritten_ >= writeDelay_) {
+      CoarseClock::now() - oldestUnwritten_ >= writeDelay_) {
     WritePending();
   }
 }

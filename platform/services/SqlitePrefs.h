@@ -19,6 +19,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/services/CoarseClock.h"
 #include "platform/services/IPrefs.h"
 
 class SqlitePrefs : public IPrefs {
@@ -78,5 +79,5 @@ class SqlitePrefs : public IPrefs {
   Values values_;
   std::set<std::string, std::less<>> unwritten_;  // keys changed since the last write
   bool clearUnwritten_ = false;                   // DeleteAll since the last write
-  std::chrono::steady_clock::time_point oldestUnwritten_;
+  CoarseClock::time_point oldestUnwritten_;
 };
