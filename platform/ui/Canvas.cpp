@@ -58,7 +58,7 @@ struct Walk {
     batchOf.clear();
     batchOrder.clear();
   }
-  std::vector<Canvas::Drawn> InDrawingOrder() const {
+  std::vector<Canvas::Drawn> InDrawingOrder() {
     const auto before = [&](std::uint32_t a, std::uint32_t b) {
       return batchOrder[a] < batchOrder[b] || (batchOrder[a] == batchOrder[b] && a < b);
     };
@@ -69,7 +69,10 @@ struct Walk {
       drawingOrder = batchOf[i - 1] == batchOf[i] || before(batchOf[i - 1], batchOf[i]);
     }
     if (drawingOrder) {
-      out.assign(entries.begin(), entries.end());
+      // Handed over whole; the next walk starts with room for as many.
+      const size_t count = entries.size();
+      out = std::exchange(entries, {});
+      entries.reserve(count);
       return out;
     }
     std::vector<std::uint32_t> batches(batchOrder.size());

@@ -22,14 +22,16 @@ void FitAlong(GameObject* object, int axis) {
   });
 }
 
+// Both walks start at an object active in hierarchy, so below it a switched-off object is one whose
+// own switch is off.
 void FitBottomUp(GameObject* object, int axis) {
-  if (!object->activeInHierarchy()) return;
+  if (!object->activeSelf()) return;
   for (size_t i = 0; i < object->childCount(); ++i) FitBottomUp(object->GetChild(i), axis);
   FitAlong(object, axis);
 }
 
 void LayOutTopDown(GameObject* object, int axis) {
-  if (!object->activeInHierarchy()) return;
+  if (!object->activeSelf()) return;
   FitAlong(object, axis);
   object->VisitComponents<LayoutGroup>([axis](LayoutGroup* group) {
     if (group->enabled()) group->SetLayoutAlong(axis);
@@ -53,6 +55,7 @@ void ContentSizeFitter::LateUpdate() { LayoutRebuilder::RunIfRoot(this, layoutMe
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
   if (!root || !root->gameObject()) return;
   GameObject* object = root->gameObject();
+  if (!object->activeInHierarchy()) return;
   // Widths before heights: a wrapped text's height depends on the width it gets.
   for (int axis = 0; axis < 2; ++axis) {
     FitBottomUp(object, axis);
