@@ -4,24 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/log/Log.h"
+#include "platform/services/DiskFiles.h"
 #include "platform/services/Settings.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> ReadFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return content;
-}
 
 std::string_view LastPart(std::string_view path) {
   const size_t slash = path.rfind('/');
@@ -66,12 +57,12 @@ std::optional<std::string> ContentResources::LoadText(std::string_view path) con
   for (const std::string_view extension : {".json", ".txt"}) {
     const std::string file = Locate(path, extension);
     if (file.empty()) continue;
-    auto text = ReadFile(file);
+    // The byte-order mark is dropped by the read.
+    auto text = DiskFiles().ReadAllText(file);
     if (!text) {
       Log::Warning(fmt::format("Resource {} could not be read", path));
       return std::nullopt;
     }
-    if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
     return text;
   }
   return std::nullopt;
@@ -85,13 +76,12 @@ std::shared_ptr<const Texture> ContentResources::LoadTexture(std::string_view pa
   }
   const std::string file = Locate(path, ".png");
   if (file.empty()) return nullptr;
-  const auto bytes = ReadFile(file);
+  const auto bytes = DiskFiles().ReadAllBytes(file);
   if (!bytes) {
     Log::Warning(fmt::format("Resource {} could not be read", path));
     return nullptr;
   }
-  auto texture = Texture::FromPng(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()),
-                                  std::string(LastPart(path)));
+  auto texture = Texture::FromPng(std::span<const std::uint8_t>(*bytes), std::string(LastPart(path)));
   if (!texture) {
     Log::Warning(fmt::format("Resource {} is not a PNG picture", path));
     return nullptr;
