@@ -75,7 +75,12 @@ void ItemsManager::CheckItem(const Item& item) {
     return;
   }
   const std::string key = nameCode + updatedKey;
-  if (StoredVersion(key) >= item.updatedAt) return;
+  // A copy missing despite its version (lost, or removed by hand) is fetched again: the wait for the files
+  // would otherwise never end.
+  if (StoredVersion(key) >= item.updatedAt && Services::Files().Exists(LargeFile(nameCode)) &&
+      Services::Files().Exists(SmallFile(nameCode))) {
+    return;
+  }
   Download(nameCode + "_large", LargeFile(nameCode));
   Download(nameCode + "_small", SmallFile(nameCode));
   // Recorded when the downloads start: a failed one is not tried again until the server has a newer one.

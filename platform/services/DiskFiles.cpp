@@ -118,6 +118,10 @@ bool DiskFiles::WriteSecretText(const std::string& path, std::string_view text) 
   return WriteAtomically(path, text.data(), text.size(), 0600);
 }
 
+bool DiskFiles::WriteFetchedBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+  return WriteAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size(), 0666, false);
+}
+
 bool DiskFiles::OverwriteText(const std::string& path, std::string_view text) {
   std::string error;
   if (fs::path(path).filename().empty()) {
@@ -154,9 +158,9 @@ bool DiskFiles::Durable(const std::string& path) const {
   return path.compare(0, scratchFolder_.size(), scratchFolder_) != 0 || path[scratchFolder_.size()] != '/';
 }
 
-bool DiskFiles::WriteAtomically(const std::string& path, const char* data, size_t size, mode_t mode) {
+bool DiskFiles::WriteAtomically(const std::string& path, const char* data, size_t size, mode_t mode, bool sync) {
   static std::atomic<unsigned> counter{0};
-  const bool durable = Durable(path);
+  const bool durable = sync && Durable(path);
   const fs::path target(path);
   std::string error;
   if (target.filename().empty()) {

@@ -19,6 +19,7 @@ class DiskFiles : public IFiles {
   bool WriteAllText(const std::string& path, std::string_view text) override;
   bool WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes) override;
   bool WriteSecretText(const std::string& path, std::string_view text) override;
+  bool WriteFetchedBytes(const std::string& path, std::span<const std::uint8_t> bytes) override;
   bool OverwriteText(const std::string& path, std::string_view text) override;
   bool Exists(const std::string& path) const override;
   bool Delete(const std::string& path) override;
@@ -29,7 +30,8 @@ class DiskFiles : public IFiles {
   std::unique_ptr<std::ostream> OpenAppend(const std::string& path) override;
 
  private:
-  bool WriteAtomically(const std::string& path, const char* data, size_t size, mode_t mode = 0666);
+  // Synced to the disk when `sync` and the path is not scratch.
+  bool WriteAtomically(const std::string& path, const char* data, size_t size, mode_t mode = 0666, bool sync = true);
   bool Durable(const std::string& path) const;
 
   std::string scratchFolder_;

@@ -27,6 +27,12 @@ class IFiles {
   // The same for a credential (a device id that signs the player in, a key): the file, and the
   // temporary one it is written through, can be read and written by their owner only.
   virtual bool WriteSecretText(const std::string& path, std::string_view text) = 0;
+  // The same for a copy fetched from elsewhere that can be fetched again (a downloaded picture): replaced
+  // atomically, but not synced to the disk, so a power cut may lose it; its owner looks for it again on
+  // the next start.
+  virtual bool WriteFetchedBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return WriteAllBytes(path, bytes);
+  }
   // Replaces the file's content in place, without the temporary file and rename of `WriteAllText`: a
   // crash or a failed write may leave it torn. Only for a file the program rewrites before it reads it
   // in a new run and whose last content it keeps in memory meanwhile (the state cache).

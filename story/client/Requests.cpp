@@ -394,7 +394,8 @@ void Requests::GetImage(const std::string& nameCode, const std::string& savePath
         bool written = false;
         if (response.Ok()) {
           const auto* bytes = reinterpret_cast<const std::uint8_t*>(response.body.data());
-          written = Services::Files().WriteAllBytes(savePath, {bytes, response.body.size()});
+          // A copy of the content server's picture: one lost to a power cut is fetched again.
+          written = Services::Files().WriteFetchedBytes(savePath, {bytes, response.body.size()});
         } else {
           Log::Warning("Picture " + nameCode + " was not downloaded (" + std::string(HttpResultName(response.result)) +
                        " " + std::to_string(response.status) + ")");

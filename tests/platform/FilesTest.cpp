@@ -72,6 +72,12 @@ TYPED_TEST(FilesContract, WholeFilesRoundTripAndReplace) {
   EXPECT_EQ(files.ReadAllBytes(picture), EveryByte());
   ASSERT_TRUE(files.WriteAllBytes(picture, {}));
   EXPECT_EQ(files.ReadAllBytes(picture), std::vector<std::uint8_t>{});
+
+  const std::string copy = this->At("fetched/spoonSMALL.png");
+  const std::vector<std::uint8_t> bytes = EveryByte();
+  ASSERT_TRUE(files.WriteFetchedBytes(copy, bytes));
+  ASSERT_TRUE(files.WriteFetchedBytes(copy, {bytes.data(), 3}));
+  EXPECT_EQ(files.ReadAllBytes(copy), (std::vector<std::uint8_t>{255, 254, 253}));
 }
 
 TYPED_TEST(FilesContract, OverwriteReplacesTheWholeFileAndMakesItsFolders) {
@@ -176,8 +182,9 @@ TEST_F(DiskFilesTest, WritesLeaveNoTemporaryFiles) {
   for (int i = 0; i < 5; ++i) {
     ASSERT_TRUE(files.WriteAllText(dir / "stateCache.json", std::string(1000 * i, 's')));
     ASSERT_TRUE(files.WriteAllBytes(dir / "letter.png", EveryByte()));
+    ASSERT_TRUE(files.WriteFetchedBytes(dir / "spoonSMALL.png", EveryByte()));
   }
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"letter.png", "stateCache.json"}));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"letter.png", "spoonSMALL.png", "stateCache.json"}));
 }
 
 TEST_F(DiskFilesTest, FailedWriteKeepsTheOldFile) {

@@ -178,19 +178,21 @@ class CheckItemsTest : public PictureCacheTest {
 
 TEST_F(CheckItemsTest, DownloadsOnlyItemsWithANewerVersion) {
   ServeItems(R"({"data":[{"nameCode":"spoon","updatedAt":5},{"nameCode":"cup","updatedAt":9},)"
-             R"({"nameCode":"../evil","updatedAt":1}]})");
+             R"({"nameCode":"fork","updatedAt":4},{"nameCode":"../evil","updatedAt":1}]})");
   services.prefs().SetString("spoonupdated", "5");
   services.prefs().SetString("cupupdated", "8");
-  // The spoon's files are already here from an earlier run.
+  services.prefs().SetString("forkupdated", "4");
+  // The spoon's files are already here from an earlier run; of the fork's only its small one is left.
   services.files().WriteAllText(ItemsManager::SmallFile("spoon"), "x");
   services.files().WriteAllText(ItemsManager::LargeFile("spoon"), "x");
+  services.files().WriteAllText(ItemsManager::SmallFile("fork"), "x");
   ItemsManager::allItemsDownloaded() = false;
 
   items->CheckItems();
   RunFor(0.5);
-  EXPECT_EQ(ImageRequests(), 2) << "the spoon's stored version equals its updatedAt; unsafe names are refused";
-  EXPECT_TRUE(Stored("cupSMALL.png"));
-  EXPECT_TRUE(Stored("cupLARGE.png"));
+  EXPECT_EQ(ImageRequests(), 4) << "the spoon's stored version equals its updatedAt and both its files are here; "
+                                   "the fork's missing copy is fetched again; unsafe names are refused";
+  for (const char* file : {"cupSMALL.png", "cupLARGE.png", "forkLARGE.png"}) EXPECT_TRUE(Stored(file)) << file;
   EXPECT_EQ(services.prefs().GetString("cupupdated"), "9");
   EXPECT_TRUE(ItemsManager::allItemsDownloaded());
   const auto sent = services.http().Sent();
