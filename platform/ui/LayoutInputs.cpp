@@ -151,11 +151,19 @@ bool AddObject(const GameObject& object, Words& words) {
 bool LayoutInputs::Record(const GameObject& root, std::vector<std::uint64_t>& out) {
   Words words(out);
   words.Add(reinterpret_cast<std::uintptr_t>(&Text::measurer()));
-  // The branch is laid in its parent's rectangle, which the objects above size.
-  const auto* rt = root.GetComponent<RectTransform>();
-  const RectTransform* parent = rt ? rt->parentRect() : nullptr;
-  const Rect outer = parent ? parent->rect() : Screen::canvasRect();
-  words.Add(outer.x, outer.y);
-  words.Add(outer.width, outer.height);
+  // The branch is laid in its parent's rectangle, which the objects above size; the root's rectangle
+  // takes of it only the span between its anchors, so a root anchored at a point needs none of it.
+  if (const auto* rt = root.GetComponent<RectTransform>()) {
+    const RectTransform* parent = rt->parentRect();
+    const Vector2 span = rt->anchorMax - rt->anchorMin;
+    if (!parent) {
+      const Rect canvas = Screen::canvasRect();
+      words.Add(canvas.width, canvas.height);
+    } else if (span.x != 0 || span.y != 0) {
+      words.Add(Vector2::Scale(span, parent->rect().size()));
+    } else {
+      words.Add(0, 0);
+    }
+  }
   return AddObject(root, words);
 }
