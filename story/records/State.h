@@ -65,6 +65,9 @@ struct State {
   std::int32_t cmAge = 0;
   std::optional<Crime> cmCrime;
 
+  // Field by field: the state cache tells an unchanged state without writing it out.
+  bool operator==(const State&) const = default;
+
   MORVANE_FIELDS(State, id, updatedAt, money, karma, PerkCat, strength, vitality, agility, cmRelations, debt, informer,
                  rank, term, termCounter, age, step, positiveEvents, neutralEvents, conflictEvents, criticalEvents,
                  successCount, failCount, birthdayMod, drama, maxRank, minRank, isolatorCount, totalSuccessCount,

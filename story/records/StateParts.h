@@ -12,6 +12,8 @@ struct Crime {
   OptionalText descriptionCode;
   OptionalText category;  // "lite", "middle", "hard", or "infinite" for the endless mode
 
+  bool operator==(const Crime&) const = default;
+
   MORVANE_FIELDS(Crime, id, nameCode, descriptionCode, category)
 };
 
@@ -21,6 +23,8 @@ struct Perk {
   OptionalText descriptionCode;
   OptionalText type;
 
+  bool operator==(const Perk&) const = default;
+
   MORVANE_FIELDS(Perk, id, nameCode, descriptionCode, type)
 };
 
@@ -28,6 +32,8 @@ struct Location {
   std::int32_t id = 0;
   OptionalText nameCode;
   OptionalText type;  // "closed": the story moves on by itself after the results
+
+  bool operator==(const Location&) const = default;
 
   MORVANE_FIELDS(Location, id, nameCode, type)
 };
@@ -41,12 +47,16 @@ struct Item {
   bool deliverable = false;
   std::int32_t priceInStore = 0;
 
+  bool operator==(const Item&) const = default;
+
   MORVANE_FIELDS(Item, nameCode, descriptionCode, id, updatedAt, category, deliverable, priceInStore)
 };
 
 struct Tag {
   std::int32_t id = 0;
   OptionalText name;
+
+  bool operator==(const Tag&) const = default;
 
   MORVANE_FIELDS(Tag, id, name)
 };
@@ -57,6 +67,8 @@ struct RelTag {
   std::optional<Tag> endNode;
   OptionalText _operator;
   OptionalText value;
+
+  bool operator==(const RelTag&) const = default;
 
   MORVANE_FIELDS(RelTag, relationshipId, endNode, _operator, value)
 };
@@ -71,6 +83,8 @@ struct Quest {
   std::int32_t targetValue = 0;
   std::int32_t prize = 0;
   bool isComplited = false;
+
+  bool operator==(const Quest&) const = default;
 
   MORVANE_FIELDS(Quest, id, nameCode, descriptionCode, prizeType, tags, counter, targetValue, prize, isComplited)
 };

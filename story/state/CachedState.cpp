@@ -46,8 +46,11 @@ std::string CachedState::Text() const {
 }
 
 void CachedState::State(const ::State& state) {
+  // The state read back from the last text is that text's state; an equal one writes the same text.
+  const bool fileAsWritten = !lastWriteFailed_ && !fileDiffers_ && !lastWritten_.empty();
+  if (fileAsWritten && state == lastState_) return;
   std::string text = WriteJson(state);
-  if (!lastWriteFailed_ && !fileDiffers_ && text == lastWritten_) return;
+  if (fileAsWritten && text == lastWritten_) return;
   lastWritten_ = std::move(text);
   // What a read of the file would give, exactly: the state as its text reads back.
   auto kept = ReadJson<::State>(lastWritten_);

@@ -2,6 +2,8 @@
 // and what ShowChanges marks and announces when the results open.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/services/MemoryFiles.h"
 #include "platform/services/Services.h"
 #include "story/records/Json.h"
@@ -74,6 +76,38 @@ TEST_F(DataManagerTest, TheCacheIsCreatedFromTheStateOnFirstUseAndReadFreshEachT
   EXPECT_EQ(cache.State().money, 7);
   EXPECT_EQ(ReadJson<State>(cache.Text())->money, 7);
   EXPECT_EQ(&DataManager::Cache(), &cache);
+}
+
+// An unchanged state is not written again, so each change, however deep in the state, must be told from it.
+TEST_F(DataManagerTest, EveryChangeOfTheStateReachesTheCacheFile) {
+  DataManager::state().inventory = std::vector<Item>{ItemOf("common")};
+  Quest quest;
+  quest.tags = std::vector<RelTag>{RelTag{}};
+  quest.tags->front().endNode = Tag{};
+  DataManager::state().quests = std::vector<Quest>{quest};
+  DataManager::state().crime = Crime{};
+  CachedState& cache = DataManager::Cache();
+  const std::vector<std::pair<const char*, std::function<void(State&)>>> changes = {
+      {"money", [](State& s) { s.money += 1; }},
+      {"an item's category", [](State& s) { s.inventory->front().category = "illegal"; }},
+      {"a quest tag's end", [](State& s) { s.quests->front().tags->front().endNode->name = "cellmate"; }},
+      {"the crime's category", [](State& s) { s.crime->category = "infinite"; }},
+      {"a variable",
+       [](State& s) {
+         if (!s.variables) s.variables.emplace();
+         (*s.variables)["visits"] = 2;
+       }},
+      {"the events played", [](State& s) { s.lastEvents = std::vector<std::int64_t>{7}; }},
+      {"no crime", [](State& s) { s.crime.reset(); }},
+  };
+  State state = DataManager::state();
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change(state);
+    cache.State(state);
+    EXPECT_EQ(services.files().ReadAllText(cache.path()), WriteJson(state));
+    EXPECT_EQ(WriteJson(cache.State()), WriteJson(state));
+  }
 }
 
 TEST_F(DataManagerTest, ADamagedOrUnwritableCacheServesTheLastStateWritten) {
