@@ -16,5 +16,9 @@ find_package(OpenSSL REQUIRED)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
+# eSpeak is opened when the voice first speaks (platform/compat/SharedLibrary.h), so its users take its
+# headers alone.
+add_library(espeak_ng_headers INTERFACE)
+target_include_directories(espeak_ng_headers INTERFACE ${ESPEAK_NG_INCLUDE_DIRS})
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx)

@@ -7,9 +7,23 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/compat/SharedLibrary.h"
 #include "platform/log/Log.h"
 
 namespace {
+
+// eSpeak NG, opened when the voice first speaks.
+struct Espeak {
+  SharedLibrary library{"libespeak-ng.so.1"};
+  decltype(&espeak_Initialize) Initialize = library.Find<decltype(espeak_Initialize)>("espeak_Initialize");
+  decltype(&espeak_SetSynthCallback) SetSynthCallback =
+      library.Find<decltype(espeak_SetSynthCallback)>("espeak_SetSynthCallback");
+  decltype(&espeak_SetVoiceByName) SetVoiceByName =
+      library.Find<decltype(espeak_SetVoiceByName)>("espeak_SetVoiceByName");
+  decltype(&espeak_Synth) Synth = library.Find<decltype(espeak_Synth)>("espeak_Synth");
+
+  bool Complete() const { return Initialize && SetSynthCallback && SetVoiceByName && Synth; }
+};
 
 // eSpeak's one state for the process: started once, used by one thread at a time.
 std::mutex& EngineMutex() {
@@ -17,10 +31,19 @@ std::mutex& EngineMutex() {
   return mutex;
 }
 
+Espeak& Library() {
+  static Espeak espeak;
+  return espeak;
+}
+
 // The sample rate, or -1 when eSpeak could not start.
 int EngineRate() {
   static const int rate = [] {
-    const int r = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, 0);
+    if (!Library().Complete()) {
+      Log::Warning("The voice cannot start: " + Library().library.Error());
+      return -1;
+    }
+    const int r = Library().Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, 0);
     if (r <= 0) Log::Warning("The voice cannot start: eSpeak NG and its voices were not found");
     return r;
   }();
@@ -45,12 +68,13 @@ int OnSound(short* wav, int count, espeak_EVENT* events) {
 bool Run(std::string_view text, std::string_view language, Synthesis& synthesis) {
   std::lock_guard lock(EngineMutex());
   if (EngineRate() <= 0) return false;
-  espeak_SetSynthCallback(OnSound);
+  const Espeak& espeak = Library();
+  espeak.SetSynthCallback(OnSound);
   // The game's language, English when eSpeak has no voice for it.
   const std::string voice(language.empty() ? "en" : language);
-  if (espeak_SetVoiceByName(voice.c_str()) != EE_OK && espeak_SetVoiceByName("en") != EE_OK) return false;
+  if (espeak.SetVoiceByName(voice.c_str()) != EE_OK && espeak.SetVoiceByName("en") != EE_OK) return false;
   const std::string line(text);
-  return espeak_Synth(line.c_str(), line.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &synthesis) ==
+  return espeak.Synth(line.c_str(), line.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &synthesis) ==
          EE_OK;
 }
 
