@@ -3,8 +3,10 @@
 #include <dlfcn.h>
 
 SharedLibrary::SharedLibrary(const char* file) {
-  // Bound at once and kept to itself: a missing function shows here, not at its first call.
-  handle_ = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  // Bound at once and kept to itself: a missing function shows here, not at its first call. Never
+  // unmapped: speech and sound leave threads and exit handlers of their own running in its code, and
+  // those outlive the object that opened it when the program ends.
+  handle_ = ::dlopen(file, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle_) {
     const char* why = ::dlerror();
     error_ = why ? why : std::string(file) + " cannot be opened";
