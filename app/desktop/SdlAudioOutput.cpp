@@ -43,7 +43,7 @@ struct Mixer {
   decltype(&Mix_CloseAudio) CloseAudio = library.Find<decltype(Mix_CloseAudio)>("Mix_CloseAudio");
   decltype(&Mix_AllocateChannels) AllocateChannels =
       library.Find<decltype(Mix_AllocateChannels)>("Mix_AllocateChannels");
-  decltype(&Mix_QuerySpec) QuerySpec = library.Find<decltype(Mix_QuerySpec)>("Mix_QuerySpec");
+  decltype(&Mix_QuerySpec) QueryFormat = library.Find<decltype(Mix_QuerySpec)>("Mix_QuerySpec");
   decltype(&Mix_LoadWAV) LoadWAV = library.Find<decltype(Mix_LoadWAV)>("Mix_LoadWAV");
   decltype(&Mix_FreeChunk) FreeChunk = library.Find<decltype(Mix_FreeChunk)>("Mix_FreeChunk");
   decltype(&Mix_PlayChannel) PlayChannel = library.Find<decltype(Mix_PlayChannel)>("Mix_PlayChannel");
@@ -52,7 +52,7 @@ struct Mixer {
   decltype(&Mix_Playing) Playing = library.Find<decltype(Mix_Playing)>("Mix_Playing");
 
   bool Complete() const {
-    return Init && Quit && OpenAudio && CloseAudio && AllocateChannels && QuerySpec && LoadWAV && FreeChunk &&
+    return Init && Quit && OpenAudio && CloseAudio && AllocateChannels && QueryFormat && LoadWAV && FreeChunk &&
            PlayChannel && HaltChannel && Volume && Playing;
   }
 };
@@ -119,7 +119,7 @@ float SdlAudioOutput::ClipLength(const std::string& clip) const {
   Mix_Chunk* chunk = Clip(clip);
   int frequency = 0, channels = 0;
   Uint16 format = 0;
-  if (!chunk || Mix()->QuerySpec(&frequency, &format, &channels) == 0 || frequency <= 0 || channels <= 0) return 0;
+  if (!chunk || Mix()->QueryFormat(&frequency, &format, &channels) == 0 || frequency <= 0 || channels <= 0) return 0;
   const int bytesPerSample = SDL_AUDIO_BITSIZE(format) / 8;
   if (bytesPerSample <= 0) return 0;
   return static_cast<float>(chunk->alen) / static_cast<float>(frequency * channels * bytesPerSample);

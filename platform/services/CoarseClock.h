@@ -15,9 +15,9 @@ struct CoarseClock {
 
   static time_point now() noexcept {
 #ifdef CLOCK_MONOTONIC_COARSE
-    timespec spec{};
-    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &spec) == 0) {
-      return time_point(std::chrono::seconds(spec.tv_sec) + std::chrono::nanoseconds(spec.tv_nsec));
+    timespec reading{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &reading) == 0) {
+      return time_point(std::chrono::seconds(reading.tv_sec) + std::chrono::nanoseconds(reading.tv_nsec));
     }
 #endif
     return time_point(std::chrono::duration_cast<duration>(std::chrono::steady_clock::now().time_since_epoch()));
