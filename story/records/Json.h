@@ -90,3 +90,13 @@ std::string WriteJson(const T& record) {
   json_detail::WriteValue(writer, record);
   return writer.Take();
 }
+
+// The same, telling whether the text reads back as the record itself: false when a text held ill-formed
+// UTF-8 or a number had no JSON form, and a read of the text gives something else.
+template <WireRecord T>
+std::string WriteJson(const T& record, bool& readsBackTheSame) {
+  JsonWriter writer;
+  json_detail::WriteValue(writer, record);
+  readsBackTheSame = writer.Lossless();
+  return writer.Take();
+}

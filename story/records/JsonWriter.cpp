@@ -76,8 +76,9 @@ constexpr char kHex[] = "0123456789abcdef";
 // The most a text of n bytes can take once quoted: six bytes for each escaped control byte.
 constexpr std::size_t QuotedBound(std::size_t n) { return 6 * n + 2; }
 
-// Writes text quoted and escaped at out, which has room for QuotedBound(text.size()) bytes.
-char* WriteQuoted(char* out, std::string_view text) {
+// Writes text quoted and escaped at out, which has room for QuotedBound(text.size()) bytes; sets
+// `replaced` when an ill-formed sequence was written as U+FFFD.
+char* WriteQuoted(char* out, std::string_view text, bool& replaced) {
   *out++ = '"';
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
@@ -95,6 +96,7 @@ char* WriteQuoted(char* out, std::string_view text) {
       } else {
         std::memcpy(out, "\xEF\xBF\xBD", 3);  // U+FFFD, never longer than what it replaces times six
         out += 3;
+        replaced = true;
       }
       p += length;
     } else {
@@ -128,6 +130,7 @@ std::string JsonWriter::Take() {
   buffer_.clear();
   cursor_ = limit_ = buffer_.data();
   needComma_ = false;
+  lossless_ = true;
   return text;
 }
 
@@ -169,7 +172,9 @@ void JsonWriter::EndArray() {
 }
 
 void JsonWriter::Key(std::string_view name) {
-  char* out = WriteQuoted(Begin(QuotedBound(name.size()) + 1), name);
+  bool replaced = false;
+  char* out = WriteQuoted(Begin(QuotedBound(name.size()) + 1), name, replaced);
+  lossless_ = lossless_ && !replaced;
   *out++ = ':';
   cursor_ = out;
   needComma_ = false;
@@ -216,6 +221,7 @@ void JsonWriter::Double(double value) {
   if (!std::isfinite(value)) {
     std::memcpy(out, "null", 4);
     cursor_ = out + 4;
+    lossless_ = false;
   } else if (value == 0 && std::signbit(value)) {
     std::memcpy(out, "-0.0", 4);  // "-0" would read back as the integer 0
     cursor_ = out + 4;
@@ -230,6 +236,7 @@ void JsonWriter::Float(float value) {
   if (!std::isfinite(value)) {
     std::memcpy(out, "null", 4);
     cursor_ = out + 4;
+    lossless_ = false;
   } else if (value == 0 && std::signbit(value)) {
     std::memcpy(out, "-0.0", 4);
     cursor_ = out + 4;
@@ -246,13 +253,16 @@ void JsonWriter::Float(float value) {
 }
 
 void JsonWriter::String(std::string_view value) {
-  cursor_ = WriteQuoted(Begin(QuotedBound(value.size())), value);
+  bool replaced = false;
+  cursor_ = WriteQuoted(Begin(QuotedBound(value.size())), value, replaced);
+  lossless_ = lossless_ && !replaced;
   needComma_ = true;
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
   const std::size_t used = out.size();
   out.resize(used + QuotedBound(text.size()));
-  char* end = WriteQuoted(out.data() + used, text);
+  bool replaced = false;
+  char* end = WriteQuoted(out.data() + used, text, replaced);
   out.resize(end - out.data());
 }

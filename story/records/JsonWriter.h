@@ -32,6 +32,10 @@ class JsonWriter {
   void Float(float value);
   void String(std::string_view value);
 
+  // True while everything written since the start (or the last Take) reads back as it was given:
+  // no ill-formed UTF-8 became U+FFFD and no number without a JSON form became null.
+  bool Lossless() const { return lossless_; }
+
  private:
   // Room for n more bytes, with a comma first when a value precedes; returns where to write.
   char* Begin(std::size_t n);
@@ -41,6 +45,7 @@ class JsonWriter {
   char* cursor_ = nullptr;
   char* limit_ = nullptr;
   bool needComma_ = false;
+  bool lossless_ = true;
 };
 
 // Appends text as a quoted JSON string. Quotes, backslashes and control characters are escaped;

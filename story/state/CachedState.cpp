@@ -49,12 +49,18 @@ void CachedState::State(const ::State& state) {
   // The state read back from the last text is that text's state; an equal one writes the same text.
   const bool fileAsWritten = !lastWriteFailed_ && !fileDiffers_ && !lastWritten_.empty();
   if (fileAsWritten && state == lastState_) return;
-  std::string text = WriteJson(state);
+  bool readsBackTheSame = false;
+  std::string text = WriteJson(state, readsBackTheSame);
   if (fileAsWritten && text == lastWritten_) return;
   lastWritten_ = std::move(text);
-  // What a read of the file would give, exactly: the state as its text reads back.
-  auto kept = ReadJson<::State>(lastWritten_);
-  lastState_ = kept ? std::move(kept).Value() : state;
+  // What a read of the file would give, exactly: the state itself, unless its text could not hold all
+  // of it; then the state as the text reads back.
+  if (readsBackTheSame) {
+    lastState_ = state;
+  } else {
+    auto kept = ReadJson<::State>(lastWritten_);
+    lastState_ = kept ? std::move(kept).Value() : state;
+  }
   fileDiffers_ = false;
   lastWriteFailed_ = !Services::Files().OverwriteText(path_, lastWritten_);
   if (lastWriteFailed_) Log::Error("State cache " + path_ + " could not be written; keeping it in memory");

@@ -110,6 +110,21 @@ TEST_F(DataManagerTest, EveryChangeOfTheStateReachesTheCacheFile) {
   }
 }
 
+// The cache serves the state it was given only while its text holds all of it; a text with ill-formed
+// UTF-8 reads back otherwise, and a read of the file gives what the text holds.
+TEST_F(DataManagerTest, TheCacheServesWhatItsFileReadsBackAs) {
+  CachedState& cache = DataManager::Cache();
+  for (const char* nick : {"Ровень", "Ров\xD0", "Ровень"}) {
+    SCOPED_TRACE(nick);
+    State state = DataManager::state();
+    state.nickName = nick;
+    cache.State(state);
+    const State fromFile = *ReadJson<State>(*services.files().ReadAllText(cache.path()));
+    EXPECT_EQ(cache.State(), fromFile);
+  }
+  EXPECT_EQ(cache.State().nickName, "Ровень");
+}
+
 TEST_F(DataManagerTest, ADamagedOrUnwritableCacheServesTheLastStateWritten) {
   DataManager::state().money = 40;
   CachedState& cache = DataManager::Cache();

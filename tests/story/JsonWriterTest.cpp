@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -175,6 +176,44 @@ TEST(JsonWriter, FloatingPointReadsBackBitForBit) {
 TEST(JsonWriter, NonFiniteNumbersBecomeNull) {
   EXPECT_EQ(WriteJson(Measures{std::nan(""), std::numeric_limits<float>::infinity(), 1}),
             R"({"ratio":null,"speed":null,"total":1})");
+}
+
+// A holder of a record and its text serves the record itself only when the text gives it back.
+TEST(JsonWriter, TellsWhetherTheTextReadsBackAsTheRecord) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::function<void(State&)> change;
+    bool same;
+  } cases[] = {
+      {"plain fields", [](State& s) { s.money = -5; }, true},
+      {"escapes, Cyrillic and a NUL", [](State& s) { s.nickName = "\"Ровень\"\n\x01a\0b"s; }, true},
+      {"an item's ill-formed text", [](State& s) { s.inventory->front().nameCode = "soap\xC3"; }, false},
+      {"an ill-formed variable name", [](State& s) { s.variables = TextMap<std::int32_t>{{{"v\x80", 1}}}; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    State state;
+    state.inventory = std::vector<Item>{Item{}};
+    c.change(state);
+    bool same = !c.same;
+    const std::string text = WriteJson(state, same);
+    EXPECT_EQ(same, c.same);
+    auto back = ReadJson<State>(text);
+    ASSERT_TRUE(back) << back.Error();
+    EXPECT_EQ(*back == state, c.same);
+  }
+  for (const Measures& measures : {Measures{std::nan(""), 1, 1}, Measures{1, -std::numeric_limits<float>::infinity(), 1}}) {
+    bool same = true;
+    WriteJson(measures, same);
+    EXPECT_FALSE(same) << "a number written as null";
+  }
+  JsonWriter writer;
+  writer.String("\xFF");
+  EXPECT_FALSE(writer.Lossless());
+  writer.Take();
+  writer.String("ok");
+  EXPECT_TRUE(writer.Lossless()) << "a new text starts afresh";
 }
 
 }  // namespace
