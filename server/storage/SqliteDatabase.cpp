@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "server/storage/Secrets.h"
 #include "server/storage/StorageError.h"
 
@@ -93,7 +95,13 @@ Result<std::shared_ptr<SqliteDatabase>> SqliteDatabase::Open(const std::string& 
   sqlite3_busy_timeout(db, 5000);
   try {
     if (!path.empty()) {
+      // A player's row (a state of 5 to 20 KB) fits one page whole: a stored answer then writes that page
+      // alone, where 4 KB pages had it write a chain of overflow pages and the free list they came from.
+      // The size holds for a new file only; one made before keeps its own.
+      database->Exec("PRAGMA page_size=16384");
       database->Exec("PRAGMA journal_mode=WAL");
+      // A checkpoint every 4 MB of log, as SQLite's own 1000 pages of 4 KB had it.
+      sqlite3_wal_autocheckpoint(db, std::max(1, (4 << 20) / database->PageSize()));
       database->Exec(sync == Sync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     }
   } catch (const StorageError& error) {
@@ -109,6 +117,14 @@ SqliteDatabase::~SqliteDatabase() {
 
 void SqliteDatabase::Fail(const std::string& what) const {
   throw StorageError("SQLite: " + what + ": " + sqlite3_errmsg(db_));
+}
+
+int SqliteDatabase::PageSize() {
+  sqlite3_stmt* statement = Prepare("PRAGMA page_size");
+  const int size = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+  sqlite3_reset(statement);
+  if (size <= 0) Fail("the page size cannot be read");
+  return size;
 }
 
 void SqliteDatabase::Exec(const char* sql) {

@@ -35,6 +35,7 @@ class SqliteDatabase final : public SqlDatabase {
   // The prepared statement of `sql`, reset and without bindings. Under mutex_.
   sqlite3_stmt* Prepare(std::string_view sql);
   void Exec(const char* sql);
+  int PageSize();
   // Runs a prepared statement that gives no rows; a failure throws StorageError. Under mutex_.
   void Step(std::string_view sql);
   [[noreturn]] void Fail(const std::string& what) const;
