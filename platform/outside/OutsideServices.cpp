@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/ads/StandInRewardedVideoService.h"
 #include "platform/analytics/AnalyticsCollector.h"
@@ -29,10 +30,51 @@ OutsideServices::Set& Installed() {
   return set;
 }
 
+// What the frame loop pumps: the stand-ins' schedules and the analytics services, found again only after
+// the installed services changed, since the pump asks at every frame. It holds the services it pumps, so
+// an answer that replaces one does not pull it away mid-pump.
+struct Pumped {
+  std::vector<std::shared_ptr<void>> owners;
+  std::vector<StandInSchedule*> schedules;
+  std::vector<IAnalyticsService*> analytics;
+};
+std::shared_ptr<const Pumped>& PumpedNow() {
+  Installed();  // made first, so what the pump holds goes before the services at the program's end
+  static std::shared_ptr<const Pumped> pumped;
+  return pumped;
+}
+
+// The installed services, to be changed: what the pump found is dropped. Called under the lock.
+OutsideServices::Set& Changing() {
+  PumpedNow().reset();
+  return Installed();
+}
+
+std::shared_ptr<const Pumped> FindPumped(const OutsideServices::Set& set) {
+  auto pumped = std::make_shared<Pumped>();
+  if (auto* ads = dynamic_cast<StandInRewardedVideoService*>(set.rewardedVideo.get())) {
+    pumped->owners.push_back(set.rewardedVideo);
+    pumped->schedules.push_back(&ads->schedule());
+  }
+  if (auto* store = dynamic_cast<StandInPurchasingService*>(set.purchasingStore.get())) {
+    pumped->owners.push_back(set.purchasingStore);
+    pumped->schedules.push_back(&store->schedule());
+  }
+  for (const auto& analytics : set.analytics) {
+    if (!analytics) continue;
+    pumped->owners.push_back(analytics);
+    pumped->analytics.push_back(analytics.get());
+  }
+  return pumped;
+}
+
 template <class T, class Real>
 T& Get(std::shared_ptr<T>& slot) {
   const std::lock_guard lock(mutex);
-  if (!slot) slot = std::make_shared<Real>();
+  if (!slot) {
+    PumpedNow().reset();
+    slot = std::make_shared<Real>();
+  }
   return *slot;
 }
 
@@ -50,12 +92,15 @@ std::shared_ptr<IPrefs> StoreLedger() {
 class StandInPump final : public IFramePump {
  public:
   void Pump() override {
-    const OutsideServices::Set set = OutsideServices::Current();
-    if (auto* ads = dynamic_cast<StandInRewardedVideoService*>(set.rewardedVideo.get())) ads->schedule().Pump();
-    if (auto* store = dynamic_cast<StandInPurchasingService*>(set.purchasingStore.get())) store->schedule().Pump();
-    for (const auto& analytics : set.analytics) {
-      if (analytics) analytics->FlushDue();
+    std::shared_ptr<const Pumped> pumped;
+    {
+      const std::lock_guard lock(mutex);
+      std::shared_ptr<const Pumped>& found = PumpedNow();
+      if (!found) found = FindPumped(Installed());
+      pumped = found;
     }
+    for (StandInSchedule* schedule : pumped->schedules) schedule->Pump();
+    for (IAnalyticsService* analytics : pumped->analytics) analytics->FlushDue();
   }
   bool HasPendingWork() const override { return false; }
   void WaitForWork(std::chrono::milliseconds) override {}
@@ -94,7 +139,10 @@ IRewardedVideoService& OutsideServices::RewardedVideo() {
 IPurchasingService& OutsideServices::PurchasingStore() {
   const std::lock_guard lock(mutex);
   auto& slot = Installed().purchasingStore;
-  if (!slot) slot = std::make_shared<StandInPurchasingService>(StoreLedger());
+  if (!slot) {
+    PumpedNow().reset();
+    slot = std::make_shared<StandInPurchasingService>(StoreLedger());
+  }
   return *slot;
 }
 IFramePump& OutsideServices::Pump() {
@@ -107,6 +155,7 @@ IAnalyticsService& OutsideServices::Analytics(AnalyticsServiceId id) {
   OutsideServices::Set& set = Installed();
   auto& slot = set.analytics[static_cast<std::size_t>(id)];
   if (!slot) {
+    PumpedNow().reset();
     if (!set.collectorChecked) {
       set.collector = MakeCollector();
       set.collectorChecked = true;
@@ -129,33 +178,33 @@ std::shared_ptr<AnalyticsCollector> OutsideServices::Collector() {
 
 void OutsideServices::InstallAnalytics(AnalyticsServiceId id, std::shared_ptr<IAnalyticsService> service) {
   const std::lock_guard lock(mutex);
-  Installed().analytics[static_cast<std::size_t>(id)] = std::move(service);
+  Changing().analytics[static_cast<std::size_t>(id)] = std::move(service);
 }
 
 void OutsideServices::InstallCrashReporter(std::shared_ptr<ICrashReporter> reporter) {
   const std::lock_guard lock(mutex);
-  Installed().crashReporter = std::move(reporter);
+  Changing().crashReporter = std::move(reporter);
 }
 void OutsideServices::InstallRemoteConfig(std::shared_ptr<IRemoteConfig> config) {
   const std::lock_guard lock(mutex);
-  Installed().remoteConfig = std::move(config);
+  Changing().remoteConfig = std::move(config);
 }
 void OutsideServices::InstallGameService(std::shared_ptr<IGameService> service) {
   const std::lock_guard lock(mutex);
-  Installed().gameService = std::move(service);
+  Changing().gameService = std::move(service);
 }
 void OutsideServices::InstallHostPage(std::shared_ptr<IHostPage> page) {
   const std::lock_guard lock(mutex);
-  Installed().hostPage = std::move(page);
+  Changing().hostPage = std::move(page);
 }
 
 void OutsideServices::InstallRewardedVideo(std::shared_ptr<IRewardedVideoService> service) {
   const std::lock_guard lock(mutex);
-  Installed().rewardedVideo = std::move(service);
+  Changing().rewardedVideo = std::move(service);
 }
 void OutsideServices::InstallPurchasingStore(std::shared_ptr<IPurchasingService> store) {
   const std::lock_guard lock(mutex);
-  Installed().purchasingStore = std::move(store);
+  Changing().purchasingStore = std::move(store);
 }
 
 OutsideServices::Set OutsideServices::Current() {
@@ -164,7 +213,7 @@ OutsideServices::Set OutsideServices::Current() {
 }
 void OutsideServices::InstallAll(Set set) {
   const std::lock_guard lock(mutex);
-  Installed() = std::move(set);
+  Changing() = std::move(set);
 }
 
 ScopedOutsideServices::ScopedOutsideServices()

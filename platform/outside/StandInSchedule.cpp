@@ -1,5 +1,6 @@
 #include "platform/outside/StandInSchedule.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/engine/Engine.h"
@@ -9,19 +10,21 @@ double StandInSchedule::Now() {
   return engine ? engine->realtimeSinceStartup() : 0.0;
 }
 
-void StandInSchedule::After(double seconds, std::function<void()> answer) {
-  const std::lock_guard lock(mutex_);
-  entries_.push_back({Now() + (seconds > 0 ? seconds : 0), true, std::move(answer)});
-}
+void StandInSchedule::After(double seconds, std::function<void()> answer) { Add(seconds, true, std::move(answer)); }
 
-void StandInSchedule::OnMainAfter(double seconds, std::function<void()> work) {
+void StandInSchedule::OnMainAfter(double seconds, std::function<void()> work) { Add(seconds, false, std::move(work)); }
+
+void StandInSchedule::Add(double seconds, bool onAnswerThread, std::function<void()> run) {
   const std::lock_guard lock(mutex_);
-  entries_.push_back({Now() + (seconds > 0 ? seconds : 0), false, std::move(work)});
+  const double due = Now() + (seconds > 0 ? seconds : 0);
+  entries_.push_back({due, onAnswerThread, std::move(run)});
+  if (due < firstDue_.load(std::memory_order_relaxed)) firstDue_.store(due, std::memory_order_relaxed);
 }
 
 void StandInSchedule::Clear() {
   const std::lock_guard lock(mutex_);
   entries_.clear();
+  firstDue_.store(kNothingDue, std::memory_order_relaxed);
 }
 
 bool StandInSchedule::Empty() const {
@@ -31,12 +34,23 @@ bool StandInSchedule::Empty() const {
 
 void StandInSchedule::Pump() {
   const double now = Now();
+  // Asked at every frame: the lock is taken only once something is due.
+  if (now < firstDue_.load(std::memory_order_relaxed)) return;
   std::vector<Entry> due;
   {
     const std::lock_guard lock(mutex_);
     std::vector<Entry> later;
-    for (Entry& entry : entries_) (entry.due <= now ? due : later).push_back(std::move(entry));
+    double firstDue = kNothingDue;
+    for (Entry& entry : entries_) {
+      if (entry.due <= now) {
+        due.push_back(std::move(entry));
+      } else {
+        firstDue = std::min(firstDue, entry.due);
+        later.push_back(std::move(entry));
+      }
+    }
     entries_ = std::move(later);
+    firstDue_.store(firstDue, std::memory_order_relaxed);
   }
   // Outside the lock: an answer may schedule the next one.
   for (Entry& entry : due) {

@@ -3,7 +3,9 @@
 // it; each answer that falls due runs on the stand-in's answer thread, as the real service's would.
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -39,7 +41,13 @@ class StandInSchedule final : public IFramePump {
     std::function<void()> run;
   };
 
+  static constexpr double kNothingDue = std::numeric_limits<double>::infinity();
+
+  void Add(double seconds, bool onAnswerThread, std::function<void()> run);
+
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;
+  // The earliest due time among the entries, written under the lock.
+  std::atomic<double> firstDue_ = kNothingDue;
   AnswerThread answers_;
 };

@@ -108,6 +108,20 @@ TEST_F(StandIns, AFrontEndsPlayerDecidesWhetherTheVideoWasWatched) {
   EXPECT_EQ(paid, 1) << "closed early pays nothing; watched to the end pays once";
 }
 
+TEST_F(StandIns, EachScheduledWorkRunsAtItsOwnTimeWhateverWasScheduledBefore) {
+  StandInSchedule& schedule = outside.ads().schedule();
+  std::vector<std::string> ran;
+  schedule.OnMainAfter(5, [&] { ran.push_back("late"); });
+  RunFor(1);
+  schedule.OnMainAfter(1, [&] { ran.push_back("sooner"); });
+  RunFor(1.1);
+  EXPECT_EQ(ran, std::vector<std::string>{"sooner"}) << "due before the one already waiting";
+  schedule.Clear();
+  schedule.OnMainAfter(0.5, [&] { ran.push_back("after a clear"); });
+  RunFor(3.5);
+  EXPECT_EQ(ran, (std::vector<std::string>{"sooner", "after a clear"})) << "the cleared one never runs";
+}
+
 class Listener final : public IStoreListener {
  public:
   PurchaseProcessingResult answer = PurchaseProcessingResult::Pending;
