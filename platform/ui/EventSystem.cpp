@@ -32,6 +32,15 @@ struct State {
   Vector2 lastPixel;
   int looks = 0;                                   // OneLook scopes open
   std::optional<std::vector<Canvas::Drawn>> seen;  // what they saw, until the next input
+  // The controls reachable in what they saw, in reading order, without and with the non-interactable
+  // ones; their labels are read afresh at each question.
+  std::optional<std::vector<EventSystem::Control>> reachable[2];
+
+  void Forget() {
+    seen.reset();
+    reachable[0].reset();
+    reachable[1].reset();
+  }
 };
 
 State& state() {
@@ -154,8 +163,8 @@ GameObject* Place(Pointer& pointer, Vector2 canvasPoint, Vector2 pixel) {
 
 // Input changes the screen: a OneLook's list is taken anew after it (and within its handlers).
 struct ScreenChanges {
-  ScreenChanges() { state().seen.reset(); }
-  ~ScreenChanges() { state().seen.reset(); }
+  ScreenChanges() { state().Forget(); }
+  ~ScreenChanges() { state().Forget(); }
   ScreenChanges(const ScreenChanges&) = delete;
   ScreenChanges& operator=(const ScreenChanges&) = delete;
 };
@@ -289,7 +298,7 @@ EventSystem::OneLook::OneLook() { ++state().looks; }
 
 EventSystem::OneLook::~OneLook() {
   State& s = state();
-  if (--s.looks == 0) s.seen.reset();
+  if (--s.looks == 0) s.Forget();
 }
 
 float EventSystem::dragThreshold() { return state().dragThreshold; }
@@ -387,9 +396,11 @@ void EventSystem::SendKey(InputField::Key key) {
   if (InputField* field = focused()) field->SendKey(key);
 }
 
-std::vector<EventSystem::Control> EventSystem::VisibleControls(bool includeNonInteractable) {
-  std::vector<Canvas::Drawn> own;
-  const std::vector<Canvas::Drawn>& drawn = Drawn(own);
+namespace {
+
+// The controls a tap on the centre of their visible part reaches, in reading order, without labels.
+std::vector<EventSystem::Control> ReachableControls(const std::vector<Canvas::Drawn>& drawn,
+                                                    bool includeNonInteractable) {
   const std::vector<Target> targets = Targets(drawn);
   // Each drawn object is listed once: its control, looked up by the object.
   std::vector<std::pair<const GameObject*, const Selectable*>> controls;
@@ -407,7 +418,7 @@ std::vector<EventSystem::Control> EventSystem::VisibleControls(bool includeNonIn
     }
     return nullptr;
   };
-  std::vector<Control> out;
+  std::vector<EventSystem::Control> out;
   for (const Canvas::Drawn& d : drawn) {
     Selectable* control = d.selectable;
     if (!control || !d.rectTransform) continue;
@@ -415,16 +426,43 @@ std::vector<EventSystem::Control> EventSystem::VisibleControls(bool includeNonIn
     if (!usable && !includeNonInteractable) continue;
     const Rect area = VisiblePart(d);
     if (!HasArea(area) || reached(area.center()) != control) continue;
-    out.push_back({control, area, LabelOf(*control), usable});
+    out.push_back({control, area, {}, usable});
   }
-  SortReadingOrder(out, [](const Control& c) { return c.rect; });
+  SortReadingOrder(out, [](const EventSystem::Control& c) { return c.rect; });
+  return out;
+}
+
+// The reachable controls of what is drawn: the list a OneLook keeps, or a fresh one in `own`.
+const std::vector<EventSystem::Control>& Reachable(std::vector<EventSystem::Control>& own,
+                                                   bool includeNonInteractable) {
+  std::vector<Canvas::Drawn> drawn;
+  State& s = state();
+  if (s.looks == 0) {
+    own = ReachableControls(Drawn(drawn), includeNonInteractable);
+    return own;
+  }
+  auto& kept = s.reachable[includeNonInteractable ? 1 : 0];
+  if (!kept) kept = ReachableControls(Drawn(drawn), includeNonInteractable);
+  return *kept;
+}
+
+}  // namespace
+
+std::vector<EventSystem::Control> EventSystem::VisibleControls(bool includeNonInteractable) {
+  std::vector<Control> own;
+  std::vector<Control> out = Reachable(own, includeNonInteractable);
+  for (Control& control : out) control.label = LabelOf(*control.control);
   return out;
 }
 
 std::optional<EventSystem::Control> EventSystem::FindVisibleControl(std::string_view name,
                                                                     bool includeNonInteractable) {
-  for (Control& control : VisibleControls(includeNonInteractable)) {
-    if (control.control->gameObject()->name == name) return std::move(control);
+  std::vector<Control> own;
+  for (const Control& control : Reachable(own, includeNonInteractable)) {
+    if (control.control->gameObject()->name != name) continue;
+    Control found = control;
+    found.label = LabelOf(*found.control);
+    return found;
   }
   return std::nullopt;
 }
@@ -502,5 +540,5 @@ void EventSystem::Reset() {
   s.focus = nullptr;
   s.dragThreshold = kDefaultDragThreshold;
   s.lastPixel = {0, 0};
-  s.seen.reset();
+  s.Forget();
 }

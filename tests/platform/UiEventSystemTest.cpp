@@ -274,7 +274,7 @@ std::vector<std::string> Texts(const std::vector<Text*>& texts) {
 }
 
 // One look serves many questions of one screen; a tap changes the screen, and the questions after it see
-// the change.
+// the change. Labels are read as they are at each question.
 TEST_F(UiEvents, OneLookAnswersAsFreshQuestionsDoUntilATapChangesTheScreen) {
   GameObject* canvas = MakeCanvas();
   Button* open = MakeButton("Open", canvas, {100, 1000, 800, 100}, "Open");
@@ -289,9 +289,17 @@ TEST_F(UiEvents, OneLookAnswersAsFreshQuestionsDoUntilATapChangesTheScreen) {
   EXPECT_EQ(Texts(EventSystem::VisibleTexts()), std::vector<std::string>{"Open"});
   close->gameObject()->SetActive(true);
   EXPECT_FALSE(EventSystem::FindVisibleControl("Close")) << "the look keeps what it saw";
+  EXPECT_FALSE(EventSystem::FindVisibleControl("Close", true)) << "the look keeps what it saw";
   close->gameObject()->SetActive(false);
+  open->GetComponentInChildren<Text>()->text = "Open it";
+  EXPECT_EQ(Labels(EventSystem::VisibleControls()), std::vector<std::string>{"Open it"});
+  EXPECT_EQ(EventSystem::FindVisibleControl("Open")->label, "Open it");
   EventSystem::Tap(EventSystem::FindVisibleControl("Open")->rect.center());
   EXPECT_EQ(Labels(EventSystem::VisibleControls()), std::vector<std::string>{"Close"});
+  EXPECT_EQ(Labels(EventSystem::VisibleControls(true)), std::vector<std::string>{"Close"});
+  ASSERT_TRUE(EventSystem::FindVisibleControl("Close"));
+  EXPECT_EQ(EventSystem::FindVisibleControl("Close")->label, "Close");
+  EXPECT_FALSE(EventSystem::FindVisibleControl("Open"));
   EXPECT_EQ(Texts(EventSystem::VisibleTexts()), std::vector<std::string>{"Close"});
 }
 
