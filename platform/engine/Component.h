@@ -27,12 +27,32 @@ namespace component_kinds {
 std::uint32_t NumberOf(const std::type_info& type);
 inline constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN;
 inline constexpr std::ptrdiff_t kNotOne = PTRDIFF_MAX;
-// Where T sits in each concrete type, by its number. Kept per thread, so the tables need no lock.
+
+// A table of V by concrete type number, every entry `initial` until written, kept per thread so that it
+// needs no lock; `Tag` tells one table from another. A lookup reads two plain thread-locals: one with a
+// destructor (the vector that owns the entries) is reached through a call at every use.
+template <class Tag, class V, V initial>
+class PerType {
+ public:
+  static V& At(std::uint32_t number) { return number < size_ ? data_[number] : Grow(number); }
+
+ private:
+  static V& Grow(std::uint32_t number) {
+    thread_local std::vector<V> owner;
+    owner.resize(std::size_t{number} + 1, initial);
+    data_ = owner.data();
+    size_ = static_cast<std::uint32_t>(owner.size());
+    return data_[number];
+  }
+  static inline thread_local V* data_ = nullptr;
+  static inline thread_local std::uint32_t size_ = 0;
+};
+
+// Where T sits in each concrete type, by its number.
 template <class T>
-std::vector<std::ptrdiff_t>& OffsetsOf() {
-  thread_local std::vector<std::ptrdiff_t> offsets;
-  return offsets;
-}
+struct OffsetOf {};
+template <class T>
+using Offsets = PerType<OffsetOf<T>, std::ptrdiff_t, kUnknown>;
 }  // namespace component_kinds
 
 class Component : public Object {
@@ -59,10 +79,7 @@ class Component : public Object {
     if constexpr (std::is_same_v<Plain, Component>) {
       return self;
     } else {
-      const std::uint32_t number = typeNumber();
-      std::vector<std::ptrdiff_t>& offsets = component_kinds::OffsetsOf<Plain>();
-      if (offsets.size() <= number) offsets.resize(number + 1, component_kinds::kUnknown);
-      std::ptrdiff_t& offset = offsets[number];
+      std::ptrdiff_t& offset = component_kinds::Offsets<Plain>::At(typeNumber());
       if (offset == component_kinds::kUnknown) {
         Plain* cast = dynamic_cast<Plain*>(self);
         offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(self) : component_kinds::kNotOne;

@@ -25,11 +25,10 @@ enum KindBit : std::uint8_t {
   kSelectable = 64,
 };
 
+struct DrawKinds {};
+
 std::uint8_t KindsOf(const Component* c) {
-  thread_local std::vector<std::uint8_t> kinds;
-  const std::uint32_t number = c->typeNumber();
-  if (kinds.size() <= number) kinds.resize(number + 1, 0);
-  std::uint8_t& k = kinds[number];
+  std::uint8_t& k = component_kinds::PerType<DrawKinds, std::uint8_t, 0>::At(c->typeNumber());
   if (k == 0) {
     k = kSeen | (c->As<Canvas>() ? kCanvas : 0) | (c->As<CanvasGroup>() ? kGroup : 0) |
         (c->As<RectTransform>() ? kRect : 0) | (c->As<RectMask2D>() ? kMask : 0) | (c->As<Graphic>() ? kGraphic : 0) |

@@ -32,10 +32,7 @@ Kind Classify(const Component& c) {
 }
 
 Kind KindOf(const Component& c) {
-  thread_local std::vector<Kind> kinds;
-  const std::uint32_t number = c.typeNumber();
-  if (kinds.size() <= number) kinds.resize(number + 1, Kind::Unseen);
-  Kind& kind = kinds[number];
+  Kind& kind = component_kinds::PerType<Kind, Kind, Kind::Unseen>::At(c.typeNumber());
   if (kind == Kind::Unseen) kind = Classify(c);
   return kind;
 }
