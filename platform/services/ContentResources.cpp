@@ -73,9 +73,14 @@ std::shared_ptr<const Texture> ContentResources::LoadTexture(std::string_view pa
   {
     std::lock_guard lock(mutex_);
     if (const auto it = textures_.find(path); it != textures_.end()) return it->second;
+    if (missingTextures_.contains(path)) return nullptr;
   }
   const std::string file = Locate(path, ".png");
-  if (file.empty()) return nullptr;
+  if (file.empty()) {
+    std::lock_guard lock(mutex_);
+    missingTextures_.emplace(path);
+    return nullptr;
+  }
   const auto bytes = DiskFiles().ReadAllBytes(file);
   if (!bytes) {
     Log::Warning(fmt::format("Resource {} could not be read", path));

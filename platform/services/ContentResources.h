@@ -1,9 +1,11 @@
 // The real resources: files under the content folder shipped with the application. Pictures are cached
-// for the run; a path that would leave the folder (through "..", an absolute path or a link) is refused.
+// for the run, and so is a picture found missing (the folder ships with the program and does not change
+// while it runs); a path that would leave the folder (through "..", an absolute path or a link) is refused.
 #pragma once
 
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/services/IResources.h"
 
@@ -34,4 +36,5 @@ class ContentResources : public IResources {
   std::string canonicalRoot_;
   mutable std::mutex mutex_;
   mutable std::map<std::string, std::shared_ptr<const Texture>, std::less<>> textures_;
+  mutable std::set<std::string, std::less<>> missingTextures_;
 };

@@ -142,6 +142,15 @@ TEST_F(ContentResourcesTest, BrokenPictureIsNoneWithAWarning) {
   EXPECT_TRUE(log->Contains(LogLevel::Warning, "Icons/karma is not a PNG picture"));
 }
 
+TEST_F(ContentResourcesTest, APictureFoundMissingIsNotLookedForAgainUntilTheNextRun) {
+  EXPECT_EQ(resources.LoadTexture("Icons/none"), nullptr);
+  WriteWholeFile(root + "/Icons/none.png", PngBytes(2, 3));
+  EXPECT_EQ(resources.LoadTexture("Icons/none"), nullptr) << "the shipped folder is read as it was at the first look";
+  const auto found = ContentResources(root).LoadTexture("Icons/none");
+  ASSERT_NE(found, nullptr) << "the next run's resources look again";
+  EXPECT_EQ(found->height, 3);
+}
+
 TEST(ContentResourcesRoot, SettingMovesTheRoot) {
   Settings settings;
   EXPECT_EQ(ContentResources::RootFrom(settings), MORVANE_CONTENT_DIR);
