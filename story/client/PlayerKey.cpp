@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "platform/engine/Run.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include "story/records/WireHeaders.h"
@@ -21,13 +22,21 @@ bool IsKey(const std::string& key) {
 
 }  // namespace
 
-std::string PlayerKey::Current() {
-  // Read each time: a request or two a turn, and the file is the one copy.
-  const auto stored = Services::Files().ReadAllText(KeyPath());
-  if (!stored || !IsKey(*stored)) return {};
-  Log::RegisterSecret(*stored);
-  return *stored;
+PlayerKey::RunPart& PlayerKey::Held() {
+  RunPart& held = Run::Current().Get<RunPart>();
+  const std::shared_ptr<const IFiles> files = Services::Current().files;
+  std::string path = KeyPath();
+  if (held.files.lock() != files || held.path != path) {
+    const auto stored = files->ReadAllText(path);
+    held.key = stored && IsKey(*stored) ? *stored : std::string();
+    if (!held.key.empty()) Log::RegisterSecret(held.key);
+    held.files = files;
+    held.path = std::move(path);
+  }
+  return held;
 }
+
+std::string PlayerKey::Current() { return Held().key; }
 
 void PlayerKey::TakeFrom(const HttpResponse& response) {
   for (const auto& [name, value] : response.headers) {
@@ -37,7 +46,12 @@ void PlayerKey::TakeFrom(const HttpResponse& response) {
       return;
     }
     Log::RegisterSecret(value);
-    if (!Services::Files().WriteSecretText(KeyPath(), value)) Log::Error("The player key could not be kept");
+    RunPart& held = Held();
+    if (!Services::Files().WriteSecretText(held.path, value)) {
+      Log::Error("The player key could not be kept");
+      return;
+    }
+    held.key = value;
     return;
   }
 }

@@ -4,9 +4,12 @@
 // Kept in its own file of the persistent data folder, readable by its owner only, and never logged.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/http/Http.h"
+
+class IFiles;
 
 class PlayerKey {
  public:
@@ -18,4 +21,14 @@ class PlayerKey {
   static void TakeFrom(const HttpResponse& response);
   // The request headers with the key added, when there is one.
   static HttpHeaders With(HttpHeaders headers);
+
+ private:
+  // The key as the file holds it, read once per run and files service, then kept in step with the
+  // writes made here.
+  struct RunPart {
+    std::weak_ptr<const IFiles> files;
+    std::string path;
+    std::string key;
+  };
+  static RunPart& Held();
 };

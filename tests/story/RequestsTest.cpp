@@ -340,6 +340,43 @@ TEST_F(RequestsTest, TheRowsKeyGoesBackWithEveryRequestAndStaysOutOfTheLog) {
 
 }  // namespace
 
+namespace {
+
+// The key is read from its file once and then kept: a key from an earlier run goes out with the first
+// request, a newer one from an answer with the next, a key the disk refused is not sent in place of the
+// one the file holds, and another data folder has a key of its own.
+TEST_F(RequestsTest, TheKeyHeldIsTheOneItsFileHolds) {
+  const std::string keyFile = "/memory/persistent/" + std::string(PlayerKey::kFile);
+  auto answerWithKey = [](const std::string& key) {
+    HttpResponse answer = FakeHttp::Answer(200, MoveAnswer(AliveState(), SomeEvent()));
+    answer.headers.emplace_back("X-Player-Key", key);
+    return answer;
+  };
+  auto keySent = [&]() -> std::string {
+    Requests::Move({});
+    for (const auto& [name, value] : LastSent().headers) {
+      if (name == "X-Player-Key") return value;
+    }
+    return "none";
+  };
+  ASSERT_TRUE(services.files().WriteSecretText(keyFile, std::string(40, 'a')));
+  http().Respond(HttpMethod::Post, "http://story.test/players/move", answerWithKey(std::string(40, 'b')));
+  EXPECT_EQ(keySent(), std::string(40, 'a')) << "the key of an earlier run";
+  Frames(3);
+  EXPECT_EQ(keySent(), std::string(40, 'b')) << "the key the answer gave";
+  services.files().SetDiskFull(true);
+  http().Respond(HttpMethod::Post, "http://story.test/players/move", answerWithKey(std::string(40, 'c')));
+  Frames(3);
+  services.files().SetDiskFull(false);
+  EXPECT_EQ(keySent(), std::string(40, 'b')) << "the disk did not keep the newer one";
+  EXPECT_EQ(services.files().ReadAllText(keyFile), std::string(40, 'b'));
+  Frames(3);
+  Services::InstallFiles(std::make_shared<MemoryFiles>());
+  EXPECT_EQ(keySent(), "none") << "another data folder";
+}
+
+}  // namespace
+
 // Late answers under server faults: a request retried after a 503 answers after the game went on. It must
 // not replace what a newer request of its kind, or any later answer, made of the character.
 TEST_F(RequestsTest, ALateAnswerNeverReplacesTheCharacterInPlay) {
