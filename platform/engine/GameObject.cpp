@@ -140,10 +140,6 @@ void GameObject::SetParent(GameObject* newParent) {
   if (was != now) PropagateActivation(now);
 }
 
-GameObject* GameObject::GetChild(size_t index) const {
-  return index < children_.size() ? children_[index].get() : nullptr;
-}
-
 int GameObject::GetSiblingIndex() const {
   const auto& siblings = parent_ ? parent_->children_ : Engine::Current().roots_;
   for (size_t i = 0; i < siblings.size(); ++i) {

@@ -37,7 +37,7 @@ class GameObject final : public Object {
   GameObject* root();
   void SetParent(GameObject* newParent);
   size_t childCount() const { return children_.size(); }
-  GameObject* GetChild(size_t index) const;
+  GameObject* GetChild(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }

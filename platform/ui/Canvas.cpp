@@ -27,13 +27,15 @@ enum KindBit : std::uint8_t {
 
 struct DrawKinds {};
 
+[[gnu::noinline]] std::uint8_t Classify(const Component* c) {
+  return kSeen | (c->As<Canvas>() ? kCanvas : 0) | (c->As<CanvasGroup>() ? kGroup : 0) |
+         (c->As<RectTransform>() ? kRect : 0) | (c->As<RectMask2D>() ? kMask : 0) | (c->As<Graphic>() ? kGraphic : 0) |
+         (c->As<Selectable>() ? kSelectable : 0);
+}
+
 std::uint8_t KindsOf(const Component* c) {
   std::uint8_t& k = component_kinds::PerType<DrawKinds, std::uint8_t, 0>::At(c->typeNumber());
-  if (k == 0) {
-    k = kSeen | (c->As<Canvas>() ? kCanvas : 0) | (c->As<CanvasGroup>() ? kGroup : 0) |
-        (c->As<RectTransform>() ? kRect : 0) | (c->As<RectMask2D>() ? kMask : 0) | (c->As<Graphic>() ? kGraphic : 0) |
-        (c->As<Selectable>() ? kSelectable : 0);
-  }
+  if (k == 0) k = Classify(c);
   return k;
 }
 
@@ -134,6 +136,7 @@ void Collect(GameObject* object, size_t batch, Sink& walk, Inherited from) {
   for (const auto& owned : object->components()) {
     Component* c = owned.get();
     const std::uint8_t kinds = KindsOf(c);
+    if (kinds == kSeen) continue;  // none of the kinds drawing asks about
     if ((kinds & kCanvas) && !canvas) canvas = static_cast<const Canvas*>(c);
     if ((kinds & kRect) && !entry.rectTransform) entry.rectTransform = static_cast<RectTransform*>(c);
     if ((kinds & kMask) && !mask && c->enabled()) mask = static_cast<const RectMask2D*>(c);

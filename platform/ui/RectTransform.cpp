@@ -1,24 +1,9 @@
 #include "platform/ui/RectTransform.h"
 
 #include <cmath>
-#include <utility>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Screen.h"
-
-namespace {
-
-struct Placement {
-  Vector2 anchorMin, anchorMax, anchoredPosition, sizeDelta;
-};
-
-// A root canvas covers the whole canvas whatever its own numbers say.
-Placement PlacementOf(const RectTransform& rt, bool rootCanvas) {
-  if (rootCanvas) return {{0, 0}, {1, 1}, {0, 0}, {0, 0}};
-  return {rt.anchorMin, rt.anchorMax, rt.anchoredPosition, rt.sizeDelta};
-}
-
-}  // namespace
 
 RectTransform* RectTransform::Ensure(GameObject* object) {
   if (!object) return nullptr;
@@ -40,28 +25,10 @@ RectTransform::Frame RectTransform::WorldFrame() const {
   return FrameIn(nullptr);
 }
 
-RectTransform::Frame RectTransform::FrameIn(const Frame* parent) const {
+RectTransform::Frame RectTransform::RootFrame() const {
   const Frame canvas{Screen::canvasRect(), {0, 0}, {1, 1}};
-  const Frame& outer = parent ? *parent : canvas;
-  const Placement at = PlacementOf(*this, !parent && GetComponent<Canvas>());
-  const Rect& area = outer.rect;
-  const Vector2 size = Vector2::Scale(at.anchorMax - at.anchorMin, area.size()) + at.sizeDelta;
-  const Vector2 anchorMinPoint = area.min() + Vector2::Scale(at.anchorMin, area.size());
-  const Vector2 anchorMaxPoint = area.min() + Vector2::Scale(at.anchorMax, area.size());
-  const Vector2 localPivot = Vector2{anchorMinPoint.x + (anchorMaxPoint.x - anchorMinPoint.x) * pivot.x,
-                                     anchorMinPoint.y + (anchorMaxPoint.y - anchorMinPoint.y) * pivot.y} +
-                             at.anchoredPosition;
-  return {{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y},
-          outer.worldPivot + Vector2::Scale(outer.worldScale, localPivot),
-          Vector2::Scale(outer.worldScale, {localScale.x, localScale.y})};
-}
-
-Rect RectTransform::Frame::WorldRect() const {
-  float x0 = worldPivot.x + rect.x * worldScale.x, x1 = worldPivot.x + rect.xMax() * worldScale.x;
-  float y0 = worldPivot.y + rect.y * worldScale.y, y1 = worldPivot.y + rect.yMax() * worldScale.y;
-  if (x1 < x0) std::swap(x0, x1);
-  if (y1 < y0) std::swap(y0, y1);
-  return Rect::MinMax(x0, y0, x1, y1);
+  if (GetComponent<Canvas>()) return FrameIn(canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  return FrameIn(canvas, anchorMin, anchorMax, anchoredPosition, sizeDelta);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {

@@ -3,6 +3,8 @@
 // An object without a parent RectTransform is laid against the canvas (1080 x 1920 units).
 #pragma once
 
+#include <utility>
+
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Geometry.h"
 
@@ -33,12 +35,18 @@ class RectTransform : public Component {
     Vector2 worldPivot;
     Vector2 worldScale{1, 1};
     // The rectangle on the canvas, in canvas units (scale included, rotation not).
-    Rect WorldRect() const;
+    Rect WorldRect() const {
+      float x0 = worldPivot.x + rect.x * worldScale.x, x1 = worldPivot.x + rect.xMax() * worldScale.x;
+      float y0 = worldPivot.y + rect.y * worldScale.y, y1 = worldPivot.y + rect.yMax() * worldScale.y;
+      if (x1 < x0) std::swap(x0, x1);
+      if (y1 < y0) std::swap(y0, y1);
+      return Rect::MinMax(x0, y0, x1, y1);
+    }
   };
   Frame WorldFrame() const;
   // This rectangle's frame inside its parent's frame, or against the canvas when `parent` is null;
   // walks that visit a tree from the top use it to place each rectangle once.
-  Frame FrameIn(const Frame* parent) const;
+  Frame FrameIn(const Frame* parent) const { return parent ? FrameIn(*parent, anchorMin, anchorMax, anchoredPosition, sizeDelta) : RootFrame(); }
 
   // Own rectangle in its own space: the origin is the pivot, so x = -pivot.x * width.
   Rect rect() const { return WorldFrame().rect; }
@@ -65,5 +73,21 @@ class RectTransform : public Component {
   void Rotate(float degrees) { eulerZ_ += degrees; }
 
  private:
+  // Inline: the widget walks place every rectangle they meet.
+  Frame FrameIn(const Frame& outer, Vector2 min, Vector2 max, Vector2 position, Vector2 delta) const {
+    const Rect& area = outer.rect;
+    const Vector2 size = Vector2::Scale(max - min, area.size()) + delta;
+    const Vector2 anchorMinPoint = area.min() + Vector2::Scale(min, area.size());
+    const Vector2 anchorMaxPoint = area.min() + Vector2::Scale(max, area.size());
+    const Vector2 localPivot = Vector2{anchorMinPoint.x + (anchorMaxPoint.x - anchorMinPoint.x) * pivot.x,
+                                       anchorMinPoint.y + (anchorMaxPoint.y - anchorMinPoint.y) * pivot.y} +
+                               position;
+    return {{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y},
+            outer.worldPivot + Vector2::Scale(outer.worldScale, localPivot),
+            Vector2::Scale(outer.worldScale, {localScale.x, localScale.y})};
+  }
+  // Against the canvas, which a root canvas covers whole whatever its own numbers say.
+  Frame RootFrame() const;
+
   float eulerZ_ = 0;
 };
