@@ -149,13 +149,22 @@ void Hover(Pointer& pointer, GameObject* hit) {
                              [](IPointerEnterHandler& h, PointerEventData& e) { h.OnPointerEnter(e); });
 }
 
-// Where the pointer is now; returns the object under it.
-GameObject* Place(Pointer& pointer, Vector2 canvasPoint, Vector2 pixel) {
+// The object of the topmost raycast target at the point in a list of what is drawn.
+GameObject* TopmostIn(const std::vector<Canvas::Drawn>& drawn, Vector2 point) {
+  for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+    if (const auto area = TargetArea(*it); area && area->Contains(point)) return it->object;
+  }
+  return nullptr;
+}
+
+// Where the pointer is now; returns the object under it, found in `seen` when given.
+GameObject* Place(Pointer& pointer, Vector2 canvasPoint, Vector2 pixel,
+                  const std::vector<Canvas::Drawn>* seen = nullptr) {
   pointer.data.delta = canvasPoint - pointer.data.position;
   pointer.data.position = canvasPoint;
   pointer.data.screenPosition = pixel;
   state().lastPixel = pixel;
-  GameObject* hit = EventSystem::Raycast(canvasPoint);
+  GameObject* hit = seen ? TopmostIn(*seen, canvasPoint) : EventSystem::Raycast(canvasPoint);
   pointer.data.pointerEnter = hit;
   Hover(pointer, hit);
   return hit;
@@ -228,11 +237,16 @@ void Up(Vector2 canvasPoint, Vector2 pixel, int id) {
 }
 
 void Down(Vector2 canvasPoint, Vector2 pixel, int id) {
+  // A press inside a look aims at what the look saw, unless a release comes first and changes it.
+  std::optional<std::vector<Canvas::Drawn>> seen = std::exchange(state().seen, std::nullopt);
   const ScreenChanges changes;
   Pointer& pointer = state().pointers[id];
-  if (pointer.down) Up(pointer.data.position, pointer.data.screenPosition, id);
+  if (pointer.down) {
+    seen.reset();
+    Up(pointer.data.position, pointer.data.screenPosition, id);
+  }
   pointer.data.pointerId = id;
-  const Ref<GameObject> hitRef = Place(pointer, canvasPoint, pixel);
+  const Ref<GameObject> hitRef = Place(pointer, canvasPoint, pixel, seen ? &*seen : nullptr);
   PointerEventData& event = pointer.data;
   event.delta = {0, 0};
   event.pressPosition = canvasPoint;

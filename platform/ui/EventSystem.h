@@ -93,8 +93,10 @@ class EventSystem {
   static std::vector<Passage> VisiblePassages();
 
   // While one lives, the questions above read one list of what is drawn, taken at the first of them,
-  // instead of walking the canvases for each: for a caller that asks many of one screen. Input through
-  // the pointer functions takes a fresh list for the questions after it.
+  // instead of walking the canvases for each: for a caller that asks many of one screen. A press aims
+  // at what that list holds, as the questions before it saw the screen; input through the pointer
+  // functions takes a fresh list for everything after the press (its release, its handlers, the
+  // questions after it).
   class OneLook {
    public:
     OneLook();

@@ -303,6 +303,33 @@ TEST_F(UiEvents, OneLookAnswersAsFreshQuestionsDoUntilATapChangesTheScreen) {
   EXPECT_EQ(Texts(EventSystem::VisibleTexts()), std::vector<std::string>{"Close"});
 }
 
+// A press inside a look aims at what the look saw; everything after it sees the screen afresh.
+TEST_F(UiEvents, APressInsideALookAimsAtWhatTheLookSaw) {
+  GameObject* canvas = MakeCanvas();
+  std::vector<std::string> downs;
+  const auto pad = [&](const std::string& name) {
+    GameObject* object = Box(name, canvas, {100, 100, 300, 300});
+    object->AddComponent<Image>();
+    object->AddComponent<EventTrigger>()->onPointerDown.Add([&downs, name](const PointerEventData&) {
+      downs.push_back(name);
+    });
+    return object;
+  };
+  pad("Under");
+  GameObject* cover = pad("Cover");
+  cover->SetActive(false);
+  {
+    const EventSystem::OneLook look;
+    EventSystem::Tap({200, 200});  // nothing seen yet: the press looks for itself
+    EXPECT_TRUE(EventSystem::VisibleControls().empty());
+    cover->SetActive(true);
+    EventSystem::Tap({200, 200});
+    EventSystem::Tap({200, 200});
+  }
+  EventSystem::Tap({200, 200});
+  EXPECT_EQ(downs, (std::vector<std::string>{"Under", "Under", "Cover", "Cover"}));
+}
+
 TEST_F(UiEvents, PlayerSeesTheReachableControlsInReadingOrder) {
   GameObject* canvas = MakeCanvas();
   GameObject* title = Box("Title", canvas, {0, 1700, 1080, 100});
