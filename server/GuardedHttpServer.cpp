@@ -77,6 +77,17 @@ bool WaitFor(socket_t sock, short events, Clock::time_point deadline, const http
   return false;
 }
 
+// Looks whether the socket has something to read (or has closed), without sleeping, until `until`;
+// false when nothing came by then.
+bool SpinFor(socket_t sock, Clock::time_point until) {
+  do {
+    pollfd ready{sock, POLLIN, 0};
+    if (::poll(&ready, 1, 0) != 0) return true;
+    std::this_thread::yield();  // a thread that waits for this processor goes first
+  } while (Clock::now() < until);
+  return false;
+}
+
 // One connection's bytes, read ahead into a buffer (the request parser reads a byte at a time), with a
 // deadline and a byte allowance per request and a deadline per answer. An answer's head waits for the
 // first part of its body, so that the two leave in one segment and the client wakes once for them.
@@ -405,12 +416,20 @@ bool GuardedHttpServer::ServeConnection(socket_t sock) {
   ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   DeadlineStream stream(sock, *this, limits_);
   const auto accepted = Clock::now();
+  bool quick = true;  // whether the client asked again within the spin of its last answer
   for (std::size_t served = 0; served < limits_.maxRequestsPerConnection && is_running(); ++served) {
     // The first request's deadline runs from the connection's start; between requests a connection
     // may stay quiet for the idle time, and the next deadline runs from its first byte.
-    const auto quietUntil = served == 0 ? accepted + limits_.requestDeadline : Clock::now() + limits_.keepAliveIdle;
-    if (!stream.HasBuffered() && !WaitFor(sock, POLLIN, quietUntil, *this)) return false;
-    if (!stream.HasBuffered() && !stream.Fill()) return false;  // closed by the client
+    const auto lastAnswer = Clock::now();
+    const auto quietUntil = served == 0 ? accepted + limits_.requestDeadline : lastAnswer + limits_.keepAliveIdle;
+    if (!stream.HasBuffered()) {
+      const bool spin = served > 0 && quick && limits_.answerSpin.count() > 0;
+      if (!(spin && SpinFor(sock, lastAnswer + limits_.answerSpin)) && !WaitFor(sock, POLLIN, quietUntil, *this)) {
+        return false;
+      }
+      quick = Clock::now() - lastAnswer < limits_.answerSpin;
+      if (!stream.Fill()) return false;  // closed by the client
+    }
 
     stream.BeginRequest(served == 0 ? accepted : Clock::now());
     closeAfterAnswer = false;

@@ -4,6 +4,9 @@
 //  - a request's whole head and body must arrive within `requestDeadline` (a byte now and then does
 //    not extend it), else 408 and the connection is closed; its bytes are bounded too;
 //  - a kept-alive connection that sends nothing for `keepAliveIdle` is closed;
+//  - a connection whose client asked again within `answerSpin` of its last answer looks for the next
+//    request that long without sleeping (0: never), since a thread woken from its sleep serves late and
+//    slowly; a client that takes longer is waited for asleep until it is quick again;
 //  - threads are made as connections come, up to `maxConnections`; one more gets a 503 and is closed
 //    at once; threads left with nothing to do end after a while;
 //  - the listening queue holds a burst of fresh connections (cpp-httplib's own holds five);
@@ -28,6 +31,7 @@ class GuardedHttpServer : public httplib::Server {
     std::chrono::milliseconds requestDeadline{10'000};
     std::chrono::milliseconds keepAliveIdle{5'000};
     std::chrono::milliseconds writeDeadline{10'000};
+    std::chrono::microseconds answerSpin{0};
     std::size_t maxConnections = 1000;
     std::size_t warmThreads = 8;  // threads kept while idle
     std::size_t maxBody = std::size_t{1} << 20;

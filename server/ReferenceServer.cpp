@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -27,6 +28,7 @@ std::unique_ptr<GuardedHttpServer> MakeServer(const ServerOptions& options) {
   limits.warmThreads = static_cast<std::size_t>(std::max(1, options.threads));
   limits.requestDeadline = std::chrono::milliseconds(std::max(100, options.requestDeadlineMs));
   limits.keepAliveIdle = std::chrono::milliseconds(std::max(100, options.keepAliveMs));
+  limits.answerSpin = std::chrono::microseconds(std::clamp(options.answerSpinUs, 0, 100'000));
   // The secure-token exchange takes a form, as its REST convention has it.
   if (options.cloud) limits.pathBodyTypes.emplace_back(CloudRoutes::TokenPath(), "application/x-www-form-urlencoded");
   auto server = std::make_unique<GuardedHttpServer>(limits);

@@ -7,6 +7,8 @@ ServerOptions ServerOptions::InProcess() {
   options.port = 0;
   options.contentDir = MORVANE_CONTENT_DIR;
   options.accessLog = false;
+  // A bot playing asks again within a millisecond or so; a player's far slower taps cost one spin.
+  options.answerSpinUs = 2000;
   return options;
 }
 

@@ -36,13 +36,17 @@ struct ServerOptions {
   int maxConnections = 1000;      // open at once; one more is answered 503
   int requestDeadlineMs = 10000;  // for a request's whole head and body
   int keepAliveMs = 5000;         // a kept-alive connection quiet this long is closed
+  // A connection whose client asks again this soon after an answer looks for the next request without
+  // sleeping for as long (0: never). Worth it for one quick client only: each costs a thread awake.
+  int answerSpinUs = 0;
   // The cloud stand-ins (save nodes, sign-in and refresh, game-service sign-in) on the API port.
   bool cloud = true;
   bool cloudDevelopmentMode = false;               // every signed-in user may reach the shared "Saves/dev" node
   std::int64_t idTokenLifetime = 3600;             // seconds
   std::int64_t refreshTokenLifetime = 30 * 86400;  // seconds
 
-  // Built-in defaults: one free loopback port, the project's content folder, players in memory.
+  // Built-in defaults: one free loopback port, the project's content folder, players in memory, and
+  // the next request of the one client looked for awake for 2 ms after each answer.
   static ServerOptions InProcess();
 
   // Takes the keys of the [server] table that are present: host, port, api_port, story_port,

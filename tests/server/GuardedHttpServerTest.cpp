@@ -230,4 +230,26 @@ TEST_F(GuardedServer, AnAnswerMadeAsItGoesLeavesAsItIsMade) {
   EXPECT_TRUE(rest.ends_with("<closed>")) << rest;
 }
 
+// A connection that looks for its client's next request awake answers it whether it comes at once,
+// after the spin is over (asleep), or at once again after a slow one; a client that closes during the
+// spin is let go.
+TEST_F(GuardedServer, AConnectionLookingForItsNextRequestAwakeAnswersItSoonOrLate) {
+  GuardedHttpServer::Limits limits;
+  limits.answerSpin = 20ms;
+  Start(limits);
+  const int fd = Connected();
+  const std::string ping = "GET /ping HTTP/1.1\r\nHost: t\r\n\r\n";
+  for (const auto pause : {0ms, 0ms, 60ms, 0ms, 60ms, 60ms, 0ms}) {
+    std::this_thread::sleep_for(pause);
+    ::send(fd, ping.data(), ping.size(), MSG_NOSIGNAL);
+    const std::string answer = ReadUntilClosed(fd, ShortOfTheDefaults(), "pong");
+    ASSERT_EQ(RawHttp::Status(answer), 200) << "after a pause of " << pause.count() << " ms: " << answer;
+    ASSERT_TRUE(answer.ends_with("pong")) << answer;
+  }
+  ASSERT_TRUE(Holds(1));
+  ::close(fd);
+  sockets_.clear();
+  EXPECT_TRUE(Holds(0)) << "a connection closed during the spin was kept";
+}
+
 }  // namespace
