@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -219,55 +223,102 @@ void WriteRepeatedRows(std::vector<std::uint8_t>& out, std::size_t rows, std::si
   out.insert(out.end(), {0x00, 0x00, 0xff, 0xff});
 }
 
-// The image data: a zlib stream of the filtered rows, mostly deflated by zlib, long runs of repeated rows
-// by blocks of our own between zlib's (zlib flushed to a whole byte before each, and told afterwards what
-// the block held, so its later matches count back through it).
-class ImageData {
+struct Picture {
+  const std::uint8_t* pixels;
+  std::size_t width, height, pitch;
+  const std::uint8_t* Row(std::size_t y) const { return pixels + y * pitch; }
+};
+
+// One strip of the image data: its deflate blocks, ending on a whole byte so that the strips of a picture
+// follow each other in one stream (only the last ends it), and the checksum of the filtered bytes it holds.
+struct Strip {
+  std::vector<std::uint8_t> bytes;
+  uLong adler = 1;
+  std::size_t length = 0;  // filtered bytes, for joining the strips' checksums
+  bool encoded = false;
+};
+
+// Deflates strips one after another, one zlib stream reset for each: the filtered rows mostly deflated by
+// zlib, long runs of repeated rows by blocks of our own between zlib's (zlib flushed to a whole byte before
+// each, and told afterwards what the block held, so its later matches count back through it).
+class StripEncoder {
  public:
-  ImageData() = default;
-  ImageData(const ImageData&) = delete;
-  ImageData& operator=(const ImageData&) = delete;
-  ~ImageData() {
+  StripEncoder() = default;
+  StripEncoder(const StripEncoder&) = delete;
+  StripEncoder& operator=(const StripEncoder&) = delete;
+  ~StripEncoder() {
     if (open_) deflateEnd(&stream_);
   }
 
-  bool Open() {
-    open_ = deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    out_ = {0x78, 0x01};  // deflate with a window of 32 KB, the fastest level
-    return open_;
+  // Rows `from` to `to` (not included) of the picture; a row repeating the one above it, in this strip or
+  // the one before, is filtered as a repeat.
+  void Encode(const Picture& picture, std::size_t from, std::size_t to, bool last, Strip& strip) {
+    strip_ = &strip;
+    if (!open_) {
+      open_ = deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+      if (!open_) return;
+    } else if (deflateReset(&stream_) != Z_OK) {
+      return;
+    }
+    const std::size_t w = picture.width;
+    const std::size_t rowBytes = 1 + w * 4;  // the filter's byte, then RGBA
+    band_.clear();
+    band_.reserve(std::max(kBandBytes, rowBytes));
+    for (std::size_t y = from; y < to;) {
+      std::size_t repeats = 0;
+      while (y > 0 && y + repeats < to &&
+             std::memcmp(picture.Row(y + repeats), picture.Row(y + repeats - 1), w * 4) == 0)
+        ++repeats;
+      if (repeats * rowBytes >= kOwnBlockBytes) {
+        if (!WriteBand() || !Repeat(repeats, w * 4)) return;
+        y += repeats;
+        continue;
+      }
+      for (std::size_t i = 0; i <= repeats && y < to; ++i, ++y) {
+        if (band_.size() + rowBytes > band_.capacity() && !WriteBand()) return;
+        const std::size_t at = band_.size();
+        band_.resize(at + rowBytes);
+        if (i < repeats) {
+          band_[at] = kFilterUp;
+          std::memset(band_.data() + at + 1, 0, w * 4);
+        } else {
+          FilterSub(picture.Row(y), w, band_.data() + at);
+        }
+      }
+    }
+    strip.encoded = WriteBand() && Deflate(last ? Z_FINISH : Z_SYNC_FLUSH);
   }
 
-  bool Write(const std::uint8_t* data, std::size_t size) {
-    adler_ = adler32(adler_, data, static_cast<uInt>(size));
-    stream_.next_in = const_cast<std::uint8_t*>(data);
-    stream_.avail_in = static_cast<uInt>(size);
-    return Deflate(Z_NO_FLUSH);
+ private:
+  bool WriteBand() {
+    if (band_.empty()) return true;
+    strip_->adler = adler32(strip_->adler, band_.data(), static_cast<uInt>(band_.size()));
+    strip_->length += band_.size();
+    stream_.next_in = band_.data();
+    stream_.avail_in = static_cast<uInt>(band_.size());
+    const bool written = Deflate(Z_NO_FLUSH);
+    band_.clear();
+    return written;
   }
 
   // `rows` rows of the Up filter's byte and `zeros` zeros.
   bool Repeat(std::size_t rows, std::size_t zeros) {
     if (!Deflate(Z_SYNC_FLUSH)) return false;
-    WriteRepeatedRows(out_, rows, zeros);
+    WriteRepeatedRows(strip_->bytes, rows, zeros);
     const std::size_t rowBytes = 1 + zeros;
-    std::uint64_t s1 = adler_ & 0xffffu, s2 = adler_ >> 16;
+    std::uint64_t s1 = strip_->adler & 0xffffu, s2 = strip_->adler >> 16;
     for (std::size_t row = 0; row < rows; ++row) {
       s1 = (s1 + kFilterUp) % kAdlerModulus;
       s2 = (s2 + s1 + (zeros % kAdlerModulus) * s1) % kAdlerModulus;
     }
-    adler_ = static_cast<uLong>(s2 << 16 | s1);
+    strip_->adler = static_cast<uLong>(s2 << 16 | s1);
+    strip_->length += rows * rowBytes;
     // The window's worth of what the rows hold, ending at a row's end.
     std::vector<std::uint8_t> tail(std::min(kWindowBytes, rows * rowBytes), 0);
     for (std::size_t back = rowBytes; back <= tail.size(); back += rowBytes) tail[tail.size() - back] = kFilterUp;
     return deflateSetDictionary(&stream_, tail.data(), static_cast<uInt>(tail.size())) == Z_OK;
   }
 
-  std::optional<std::vector<std::uint8_t>> Finish() {
-    if (!Deflate(Z_FINISH)) return std::nullopt;
-    Put32(out_, static_cast<std::uint32_t>(adler_));
-    return std::move(out_);
-  }
-
- private:
   bool Deflate(int flush) {
     int rc = Z_OK;
     do {
@@ -275,60 +326,72 @@ class ImageData {
       stream_.avail_out = static_cast<uInt>(chunk_.size());
       rc = deflate(&stream_, flush);
       if (rc == Z_STREAM_ERROR) return false;
-      out_.insert(out_.end(), chunk_.data(), chunk_.data() + (chunk_.size() - stream_.avail_out));
+      strip_->bytes.insert(strip_->bytes.end(), chunk_.data(), chunk_.data() + (chunk_.size() - stream_.avail_out));
     } while (stream_.avail_out == 0);
     return flush != Z_FINISH || rc == Z_STREAM_END;
   }
 
   z_stream stream_{};
   bool open_ = false;
-  uLong adler_ = 1;
-  std::vector<std::uint8_t> out_;
+  Strip* strip_ = nullptr;
+  std::vector<std::uint8_t> band_;
   std::array<std::uint8_t, 64 * 1024> chunk_{};
 };
+
+// The strips a picture is cut in: one per this many filtered bytes, at most kStrips. Their number follows
+// from the picture alone, so a picture gives the same file on any machine. A few threads take the strips
+// one after another (a letter's lines of text lie in a few of them).
+constexpr std::size_t kStripBytes = 512 * 1024;
+constexpr std::size_t kStrips = 16;
+constexpr unsigned kThreads = 4;
+
+// The zlib stream of the picture's filtered rows.
+std::optional<std::vector<std::uint8_t>> ImageData(const Picture& picture) {
+  const std::size_t rowBytes = 1 + picture.width * 4;
+  const std::size_t count =
+      std::clamp<std::size_t>(picture.height * rowBytes / kStripBytes, 1, std::min(kStrips, picture.height));
+  std::vector<Strip> strips(count);
+  std::atomic<std::size_t> next = 0;
+  auto encode = [&] {
+    try {
+      auto encoder = std::make_unique<StripEncoder>();
+      for (std::size_t i = next++; i < count; i = next++) {
+        const std::size_t from = picture.height * i / count, to = picture.height * (i + 1) / count;
+        encoder->Encode(picture, from, to, i + 1 == count, strips[i]);
+      }
+    } catch (const std::bad_alloc&) {
+      // The strips it took stay unencoded.
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    const std::size_t hands =
+        std::min<std::size_t>({kThreads, std::max(1u, std::thread::hardware_concurrency()), count});
+    try {
+      while (helpers.size() + 1 < hands) helpers.emplace_back(encode);
+    } catch (const std::system_error&) {
+      // Fewer threads to be had: those there are take the strips.
+    }
+    encode();
+  }
+  std::vector<std::uint8_t> out = {0x78, 0x01};  // deflate with a window of 32 KB, the fastest level
+  uLong adler = 1;
+  for (const Strip& strip : strips) {
+    if (!strip.encoded) return std::nullopt;
+    out.insert(out.end(), strip.bytes.begin(), strip.bytes.end());
+    adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.length));
+  }
+  Put32(out, static_cast<std::uint32_t>(adler));
+  return out;
+}
 
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> PngEncoder::Encode(const void* pixels, int width, int height, int pitchBytes) {
   if (!pixels || width <= 0 || height <= 0 || pitchBytes < 4 * static_cast<std::int64_t>(width)) return std::nullopt;
-  const auto w = static_cast<std::size_t>(width);
-  const auto h = static_cast<std::size_t>(height);
-  const std::size_t rowBytes = 1 + w * 4;  // the filter's byte, then RGBA
-  auto row = [&](std::size_t y) {
-    return static_cast<const std::uint8_t*>(pixels) + y * static_cast<std::size_t>(pitchBytes);
-  };
-
-  auto data = std::make_unique<ImageData>();
-  if (!data->Open()) return std::nullopt;
-  std::vector<std::uint8_t> band;
-  band.reserve(std::max(kBandBytes, rowBytes));
-  auto writeBand = [&] {
-    const bool written = band.empty() || data->Write(band.data(), band.size());
-    band.clear();
-    return written;
-  };
-  for (std::size_t y = 0; y < h;) {
-    std::size_t repeats = 0;
-    while (y > 0 && y + repeats < h && std::memcmp(row(y + repeats), row(y + repeats - 1), w * 4) == 0) ++repeats;
-    if (repeats * rowBytes >= kOwnBlockBytes) {
-      if (!writeBand() || !data->Repeat(repeats, w * 4)) return std::nullopt;
-      y += repeats;
-      continue;
-    }
-    for (std::size_t i = 0; i <= repeats && y < h; ++i, ++y) {
-      if (band.size() + rowBytes > band.capacity() && !writeBand()) return std::nullopt;
-      const std::size_t at = band.size();
-      band.resize(at + rowBytes);
-      if (i < repeats) {
-        band[at] = kFilterUp;
-        std::memset(band.data() + at + 1, 0, w * 4);
-      } else {
-        FilterSub(row(y), w, band.data() + at);
-      }
-    }
-  }
-  if (!writeBand()) return std::nullopt;
-  const std::optional<std::vector<std::uint8_t>> deflated = data->Finish();
+  const Picture picture{static_cast<const std::uint8_t*>(pixels), static_cast<std::size_t>(width),
+                        static_cast<std::size_t>(height), static_cast<std::size_t>(pitchBytes)};
+  const std::optional<std::vector<std::uint8_t>> deflated = ImageData(picture);
   if (!deflated) return std::nullopt;
 
   std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

@@ -1,8 +1,9 @@
 // PNG files from 32-bit pixels, made for speed: a row filtered by its left neighbour, or by the row above
 // where it repeats it, and deflated at zlib's fastest level; a long run of repeated rows (a letter's blank
-// paper) skips zlib for a block of its own, whose codes are known without a search. A letter's picture of
-// 1080 x 1920 takes a few milliseconds, where the image library's adaptive filters at its default level
-// take a quarter of a second.
+// paper) skips zlib for a block of its own, whose codes are known without a search. A large picture is cut
+// in a few strips of rows deflated side by side on threads of their own. A letter's picture of 1080 x 1920
+// takes a millisecond or two, where the image library's adaptive filters at its default level take a
+// quarter of a second.
 #pragma once
 
 #include <cstdint>

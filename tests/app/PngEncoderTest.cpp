@@ -1,6 +1,6 @@
 // The PNG files of the off-screen pictures decode to exactly the pixels they were made from, with their
-// alpha, whatever the size, whatever padding ends a row and however long the runs of repeated rows (a
-// letter's blank paper) are.
+// alpha, whatever the size, whatever padding ends a row, however long the runs of repeated rows (a
+// letter's blank paper) are and however many strips a large one is cut in.
 #if MORVANE_HAS_SDL
 #include <SDL.h>
 #include <SDL_image.h>
@@ -29,6 +29,11 @@ TEST(PngEncoder, PicturesDecodeToTheirOwnPixels) {
       {1080, 210, 0, 100},
       {65, 800, 8, 400},
       {8, 2500, 0, 2400},
+      // Large enough to be cut in strips deflated apart: a letter's size with runs across the strips'
+      // edges, every row its own, and a narrow one cut in its few rows' worth.
+      {1080, 1920, 0, 100},
+      {1080, 700, 4, 1},
+      {1, 230000, 0, 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " + " << c.padding << ", runs of " << c.run);
