@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <charconv>
+#include <string_view>
+#include <tuple>
 
 #include "server/HttpReply.h"
 #include "server/PlayerRows.h"
@@ -31,6 +33,21 @@ void AnswerMove(ServerContext& context, const httplib::Request& request, httplib
   body += event.eventJson;
   body += "}}";
   HttpReply::Json(response, std::move(body));
+}
+
+// An answer `{"data":{"state":null,...}}` written without its state, with the state's JSON put in.
+static_assert(std::get<0>(SelectVariantMessage::Fields()).name == "data" &&
+                  std::get<0>(SelectVariantData::Fields()).name == "state",
+              "the answer's state is its data's first member");
+std::string LeadWithState(const std::string& stateJson, const std::string& withoutState) {
+  constexpr std::string_view kLead = R"({"data":{"state":)";
+  constexpr std::string_view kNull = "null";
+  std::string body;
+  body.reserve(stateJson.size() + withoutState.size());
+  body += kLead;
+  body += stateJson;
+  body.append(withoutState, kLead.size() + kNull.size());
+  return body;
 }
 
 }  // namespace
@@ -77,12 +94,12 @@ void Register(httplib::Server& server, ServerContext& context) {
                 if (auto fault = context.rules.Select(std::move(*state), *id, useKarma, *message.data)) {
                   return HttpReply::Error(response, fault->status, fault->message);
                 }
-                const State& answered = *message.data->state;
-                PlayerRows::StoreAnswer(*context.storage, request, answered);
-                std::string body;
-                body.reserve(64 * 1024);
-                WriteJson(message, body);
-                HttpReply::Json(response, std::move(body));
+                // The state's JSON is written once, for the row and for the answer it leads.
+                const std::optional<State> answered = std::move(message.data->state);
+                const std::string stateJson = WriteJson(*answered);
+                PlayerRows::StoreAnswer(*context.storage, request, *answered, stateJson);
+                message.data->state.reset();
+                HttpReply::Json(response, LeadWithState(stateJson, WriteJson(message)));
               }));
 }
 

@@ -87,6 +87,7 @@ class PlayerWrites : public ::testing::Test {
     auto selected = client_->Post(path.c_str(), With(key), WriteJson(*move->data->state), "application/json");
     EXPECT_TRUE(selected && selected->status == 200) << (selected ? selected->body : "no answer");
     const auto select = ReadJson<SelectVariantMessage>(selected ? selected->body : "");
+    EXPECT_TRUE(select && WriteJson(*select) == selected->body) << "the answer is its message as written whole";
     return select && select->data ? *select->data->state : state;
   }
 
