@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -96,12 +98,18 @@ bool IsUtf8(std::string_view text) {
 // the library, which replaces the bad bytes rather than throwing.
 void AppendString(std::string& out, std::string_view text) {
   if (!IsUtf8(text)) {
-    out += nlohmann::ordered_json(std::string(text)).dump(-1, ' ', false,
-                                                          nlohmann::ordered_json::error_handler_t::replace);
+    out += nlohmann::ordered_json(std::string(text))
+               .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     return;
   }
   out += '"';
-  for (const char c : text) {
+  // Runs of characters that need no escape go in whole.
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + plain, i - plain);
+    plain = i + 1;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -125,28 +133,27 @@ void AppendString(std::string& out, std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
-        } else {
-          out += c;
-        }
+        out += fmt::format("\\u{:04x}", c);
     }
   }
+  out.append(text.data() + plain, text.size() - plain);
   out += '"';
 }
 
 }  // namespace
 
-std::string LocalAnalyticsService::EventLine(std::string_view installation, std::string_view service,
-                                             std::string_view name, const AnalyticsParameters& parameters) {
-  // Written out directly, as the JSON library would write the same object: one line per event costs no
-  // tree of values.
-  std::string line;
-  line.reserve(160 + name.size());
-  line += "{\"installation\":";
-  AppendString(line, installation);
-  line += ",\"service\":";
-  AppendString(line, service);
+namespace {
+
+// What every line of one service in one installation opens with.
+std::string LinePrefix(std::string_view installation, std::string_view service) {
+  std::string prefix = "{\"installation\":";
+  AppendString(prefix, installation);
+  prefix += ",\"service\":";
+  AppendString(prefix, service);
+  return prefix;
+}
+
+void AppendEvent(std::string& line, std::string_view name, const AnalyticsParameters& parameters) {
   line += ",\"event\":";
   AppendString(line, name);
   line += ",\"params\":{";
@@ -162,15 +169,33 @@ std::string LocalAnalyticsService::EventLine(std::string_view installation, std:
     }
   }
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  line += fmt::format("}},\"time\":{}}}", std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  std::array<char, 24> digits{};
+  const auto written =
+      std::to_chars(digits.begin(), digits.end(), std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  line += "},\"time\":";
+  line.append(digits.data(), written.ptr);
+  line += '}';
+}
+
+}  // namespace
+
+std::string LocalAnalyticsService::EventLine(std::string_view installation, std::string_view service,
+                                             std::string_view name, const AnalyticsParameters& parameters) {
+  // Written out directly, as the JSON library would write the same object: one line per event costs no
+  // tree of values.
+  std::string line = LinePrefix(installation, service);
+  AppendEvent(line, name, parameters);
   return line;
 }
 
 void LocalAnalyticsService::LogEvent(std::string_view name, const AnalyticsParameters& parameters) {
   if (!collecting_) return;
   const std::string_view service = AnalyticsServiceName(id_);
-  if (installation_.empty()) installation_ = Installation();
-  std::string line = EventLine(installation_, service, name, parameters);
+  if (linePrefix_.empty()) linePrefix_ = LinePrefix(Installation(), service);
+  std::string line;
+  line.reserve(linePrefix_.size() + 128 + name.size());
+  line = linePrefix_;
+  AppendEvent(line, name, parameters);
   if (logging_ && Log::DebugEnabled()) Log::Debug("[" + std::string(service) + "] " + line);
   if (!journal_) {
     const std::string path = Services::Paths().persistentDataPath() + "/analytics/" + std::string(service) + ".jsonl";

@@ -36,7 +36,7 @@ class LocalAnalyticsService : public IAnalyticsService {
   AnalyticsServiceId id_;
   std::shared_ptr<AnalyticsCollector> collector_;
   std::unique_ptr<AnalyticsJournal> journal_;
-  std::string installation_;
+  std::string linePrefix_;  // the installation and the service, as every line opens
   bool initialized_ = false;
   bool collecting_ = true;
   bool logging_ = false;
