@@ -153,6 +153,146 @@ bool DiskFiles::OverwriteText(const std::string& path, std::string_view text) {
   return false;
 }
 
+namespace {
+
+class DiskKeptFile final : public IKeptFile {
+ public:
+  explicit DiskKeptFile(std::string path) : path_(std::move(path)) {}
+  ~DiskKeptFile() override { Close(); }
+  DiskKeptFile(const DiskKeptFile&) = delete;
+  DiskKeptFile& operator=(const DiskKeptFile&) = delete;
+
+  std::optional<std::string> Read() override {
+    struct stat info {};
+    if (!Found(info) || !ReadRaw(info)) return std::nullopt;
+    std::string_view text = buffer_;
+    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+    return std::string(text);
+  }
+
+  bool Holds(std::string_view text) override {
+    struct stat info {};
+    if (!Found(info)) return false;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size != text.size() && size != text.size() + kUtf8Bom.size()) return false;
+    if (!ReadRaw(info)) return false;
+    std::string_view held = buffer_;
+    if (held.starts_with(kUtf8Bom)) held.remove_prefix(kUtf8Bom.size());
+    return held == text;
+  }
+
+  bool Overwrite(std::string_view text) override {
+    std::string error;
+    if (fs::path(path_).filename().empty()) {
+      error = "not a file name";
+    } else {
+      struct stat info {};
+      const bool found = Locate(info);
+      if (!found || !writable_) {
+        // Missing, replaced since it was opened, or opened for reading only: opened anew, its folder
+        // made only when the file cannot be opened.
+        Close();
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno == ENOENT && EnsureParent(fs::path(path_), error)) {
+          fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        }
+        if (fd_ >= 0 && ::fstat(fd_, &info) != 0) Close();
+        if (fd_ >= 0) Remember(info, true);
+      }
+      if (fd_ < 0) {
+        if (error.empty()) error = std::strerror(errno);
+      } else {
+        // As OverwriteText: written from the start, then cut only when the file was longer.
+        const bool ok =
+            WriteFullyAt(fd_, text.data(), text.size()) &&
+            (info.st_size <= static_cast<off_t>(text.size()) || ::ftruncate(fd_, static_cast<off_t>(text.size())) == 0);
+        if (ok) return true;
+        error = std::strerror(errno);
+      }
+    }
+    Log::Error(fmt::format("Could not write {}: {}", path_, error));
+    return false;
+  }
+
+ private:
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  void Remember(const struct stat& info, bool writable) {
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    writable_ = writable;
+  }
+
+  // Looks at the path: true when it names a regular file, which the descriptor held is then open on
+  // (opened anew when the file there is another one than before).
+  bool Locate(struct stat& info) {
+    if (::stat(path_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      Close();
+      return false;
+    }
+    if (fd_ >= 0 && info.st_dev == device_ && info.st_ino == inode_) return true;
+    Close();
+    bool writable = true;
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0 && errno == EACCES) {
+      writable = false;
+      fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd_ < 0) openError_ = errno;
+    struct stat opened {};
+    if (fd_ < 0 || ::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      Close();
+      return false;
+    }
+    info = opened;
+    Remember(opened, writable);
+    return true;
+  }
+
+  // Locate for a read, which tells of a file that is there but cannot be opened, as ReadAllText does.
+  bool Found(struct stat& info) {
+    openError_ = 0;
+    if (Locate(info)) return true;
+    if (openError_ != 0 && !IsMissing(openError_)) {
+      Log::Warning(fmt::format("Could not read {}: {}", path_, std::strerror(openError_)));
+    }
+    return false;
+  }
+  // The whole file into buffer_, its length known from `info`; a file that grew meanwhile is read on.
+  bool ReadRaw(const struct stat& info) {
+    buffer_.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t have = 0;
+    for (;;) {
+      if (have == buffer_.size()) buffer_.resize(2 * buffer_.size());
+      const ssize_t got = ::pread(fd_, buffer_.data() + have, buffer_.size() - have, static_cast<off_t>(have));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        Log::Warning(fmt::format("Could not read {}: {}", path_, std::strerror(errno)));
+        return false;
+      }
+      have += static_cast<std::size_t>(got);
+      // A regular file reads short only at its end.
+      if (got == 0 || have < buffer_.size()) break;
+    }
+    buffer_.resize(have);
+    return true;
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  bool writable_ = false;
+  int openError_ = 0;
+  std::string buffer_;
+};
+
+}  // namespace
+
+std::unique_ptr<IKeptFile> DiskFiles::Keep(const std::string& path) { return std::make_unique<DiskKeptFile>(path); }
+
 bool DiskFiles::Durable(const std::string& path) const {
   if (scratchFolder_.empty() || path.size() <= scratchFolder_.size()) return true;
   return path.compare(0, scratchFolder_.size(), scratchFolder_) != 0 || path[scratchFolder_.size()] != '/';

@@ -21,6 +21,9 @@ class DiskFiles : public IFiles {
   bool WriteSecretText(const std::string& path, std::string_view text) override;
   bool WriteFetchedBytes(const std::string& path, std::span<const std::uint8_t> bytes) override;
   bool OverwriteText(const std::string& path, std::string_view text) override;
+  // Held open between uses: a read is a look at the path and one read of the file, a write a look and
+  // the write, where ReadAllText and OverwriteText open and close the file each time.
+  std::unique_ptr<IKeptFile> Keep(const std::string& path) override;
   bool Exists(const std::string& path) const override;
   bool Delete(const std::string& path) override;
   bool CreateDirectory(const std::string& path) override;

@@ -13,6 +13,20 @@
 #include <string_view>
 #include <vector>
 
+// A file that its one owner rewrites often and reads back between writes (the state cache), held open
+// between uses where the file system allows. Reads and writes give what ReadAllText and OverwriteText
+// give on its path, whoever else changes or replaces the file meanwhile. One thread at a time.
+class IKeptFile {
+ public:
+  virtual ~IKeptFile() = default;
+  // What ReadAllText gives for the path.
+  virtual std::optional<std::string> Read() = 0;
+  // Whether ReadAllText would give exactly `text`; without a copy of the file's text.
+  virtual bool Holds(std::string_view text) = 0;
+  // What OverwriteText does for the path.
+  virtual bool Overwrite(std::string_view text) = 0;
+};
+
 class IFiles {
  public:
   virtual ~IFiles() = default;
@@ -37,6 +51,9 @@ class IFiles {
   // crash or a failed write may leave it torn. Only for a file the program rewrites before it reads it
   // in a new run and whose last content it keeps in memory meanwhile (the state cache).
   virtual bool OverwriteText(const std::string& path, std::string_view text) { return WriteAllText(path, text); }
+  // The file at `path` for an owner that rewrites and reads it often; through the path on every call
+  // unless a files service can do better. The service must outlive it.
+  virtual std::unique_ptr<IKeptFile> Keep(const std::string& path);
 
   // True for an existing regular file (not a folder).
   virtual bool Exists(const std::string& path) const = 0;

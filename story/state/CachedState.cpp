@@ -8,13 +8,23 @@ CachedState::CachedState(const ::State& state) : path_(Services::Paths().tempora
   State(state);
 }
 
-bool CachedState::ReadFile(std::string& text, ::State& fromFile) const {
+CachedState::~CachedState() = default;
+
+IKeptFile& CachedState::File() const {
+  std::shared_ptr<IFiles> files = Services::Current().files;
+  if (!file_ || files_.lock() != files) {
+    file_ = files->Keep(path_);
+    files_ = files;
+  }
+  return *file_;
+}
+
+bool CachedState::ReadFile(::State& fromFile) const {
   if (!lastWriteFailed_) {
-    if (auto read = Services::Files().ReadAllText(path_)) {
-      if (*read == lastWritten_) {
-        text = std::move(*read);
-        return true;
-      }
+    IKeptFile& file = File();
+    if (file.Holds(lastWritten_)) return true;
+    if (auto read = file.Read()) {
+      if (*read == lastWritten_) return true;  // back as it was since the look
       fileDiffers_ = true;
       auto parsed = ReadJson<::State>(*read);
       if (parsed) {
@@ -32,16 +42,14 @@ bool CachedState::ReadFile(std::string& text, ::State& fromFile) const {
 }
 
 ::State CachedState::State() const {
-  std::string text;
   ::State fromFile;
-  if (ReadFile(text, fromFile)) return lastState_;
+  if (ReadFile(fromFile)) return lastState_;
   return fromFile;
 }
 
 std::string CachedState::Text() const {
-  std::string text;
   ::State fromFile;
-  if (ReadFile(text, fromFile)) return text;
+  if (ReadFile(fromFile)) return lastWritten_;
   return WriteJson(fromFile);
 }
 
@@ -62,7 +70,7 @@ void CachedState::State(const ::State& state) {
     lastState_ = kept ? std::move(kept).Value() : state;
   }
   fileDiffers_ = false;
-  lastWriteFailed_ = !Services::Files().OverwriteText(path_, lastWritten_);
+  lastWriteFailed_ = !File().Overwrite(lastWritten_);
   if (lastWriteFailed_) Log::Error("State cache " + path_ + " could not be written; keeping it in memory");
 }
 

@@ -1,18 +1,26 @@
 // The copy of the current state kept in the temporary-cache file "/stateCache.json". It is the body of
 // every story request, so each local change the server must learn about is written into it, and each
-// server answer overwrites it. The file is rewritten in place: it is made anew from the saved game
-// before its first read in a run, and the last text written is kept in memory should it be torn.
+// server answer overwrites it. The file is rewritten in place and held open between uses: it is made
+// anew from the saved game before its first read in a run, and the last text written is kept in memory
+// should it be torn.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "story/records/Records.h"
+
+class IFiles;
+class IKeptFile;
 
 class CachedState {
  public:
   // Writes `state` to the file at once.
   explicit CachedState(const ::State& state);
+  ~CachedState();
+  CachedState(const CachedState&) = delete;
+  CachedState& operator=(const CachedState&) = delete;
 
   const std::string& path() const { return path_; }
 
@@ -30,11 +38,15 @@ class CachedState {
   void Do(const std::function<::State(::State)>& action);
 
  private:
-  // Reads the file: true when it holds the text last written (left in `text`); otherwise `fromFile`
-  // gets what it holds, or the last state written when it is unreadable or damaged.
-  bool ReadFile(std::string& text, ::State& fromFile) const;
+  // Looks at the file: true when it holds the text last written; otherwise `fromFile` gets what it
+  // holds, or the last state written when it is unreadable or damaged.
+  bool ReadFile(::State& fromFile) const;
+  // The file, kept open by the files service installed now (taken anew when another one is installed).
+  IKeptFile& File() const;
 
   std::string path_;
+  mutable std::weak_ptr<IFiles> files_;
+  mutable std::unique_ptr<IKeptFile> file_;
   std::string lastWritten_;
   ::State lastState_;
   bool lastWriteFailed_ = false;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -92,6 +93,44 @@ TYPED_TEST(FilesContract, OverwriteReplacesTheWholeFileAndMakesItsFolders) {
     ASSERT_TRUE(files.OverwriteText(cache, text));
     EXPECT_EQ(files.ReadAllText(cache), text) << "a text as long or longer";
   }
+}
+
+// A kept file reads and writes what its path holds, whatever is done to the path between its uses.
+TYPED_TEST(FilesContract, AKeptFileReadsAndWritesWhatItsPathHolds) {
+  IFiles& files = this->files;
+  const std::string cache = this->At("cache/stateCache.json");
+  const std::unique_ptr<IKeptFile> kept = files.Keep(cache);
+  EXPECT_FALSE(kept->Read().has_value()) << "nothing there yet";
+  EXPECT_FALSE(kept->Holds(""));
+  const struct {
+    const char* what;
+    std::function<bool()> change;
+  } steps[] = {
+      {"written, its folder made", [&] { return kept->Overwrite("{\"money\":1000,\"inventory\":[]}"); }},
+      {"written shorter", [&] { return kept->Overwrite("{\"money\":2}"); }},
+      {"overwritten in place by another", [&] { return files.OverwriteText(cache, "{\"money\":3}"); }},
+      {"written again", [&] { return kept->Overwrite("{\"money\":4}"); }},
+      {"replaced whole by another", [&] { return files.WriteAllText(cache, "{\"money\":55}"); }},
+      {"written after the replacement", [&] { return kept->Overwrite("{\"money\":6}"); }},
+      {"given a byte-order mark", [&] { return files.WriteAllText(cache, "\xEF\xBB\xBF{\"money\":6}"); }},
+      {"deleted", [&] { return files.Delete(cache); }},
+      {"written where it was deleted", [&] { return kept->Overwrite("{\"money\":8}"); }},
+      {"written empty", [&] { return kept->Overwrite(""); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.change());
+    const std::optional<std::string> atPath = files.ReadAllText(cache);
+    EXPECT_EQ(kept->Read(), atPath);
+    for (std::string_view text : {"{\"money\":6}", "{\"money\":4}", "{\"money\":55}", "{\"money\":8}", ""}) {
+      EXPECT_EQ(kept->Holds(text), atPath == text) << text;
+    }
+  }
+  ScopedLogCapture log;
+  const std::unique_ptr<IKeptFile> folder = files.Keep(this->root);
+  EXPECT_FALSE(folder->Read().has_value());
+  EXPECT_FALSE(folder->Overwrite("x")) << "a folder is not overwritten";
+  EXPECT_TRUE(log->Contains(LogLevel::Error, this->root));
 }
 
 TYPED_TEST(FilesContract, TextDropsTheByteOrderMarkBytesKeepIt) {
@@ -258,20 +297,28 @@ TEST_F(DiskFilesTest, ScratchFilesAreReplacedAtomicallyWithoutBeingSynced) {
 
 TEST_F(DiskFilesTest, OverwriteKeepsTheFileItselfAndFailsLoudly) {
   const std::string cache = dir / "stateCache.json";
-  ASSERT_TRUE(files.OverwriteText(cache, "state 1"));
-  struct stat before {};
-  ASSERT_EQ(::stat(cache.c_str(), &before), 0);
-  ASSERT_TRUE(files.OverwriteText(cache, "state 2"));
-  struct stat after {};
-  ASSERT_EQ(::stat(cache.c_str(), &after), 0);
-  EXPECT_EQ(before.st_ino, after.st_ino) << "no new file is made per write";
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"stateCache.json"}));
-  ScopedLogCapture log;
-  {
-    FileSizeLimit full(64 * 1024);
-    EXPECT_FALSE(files.OverwriteText(cache, std::string(1024 * 1024, 'n')));
+  const std::unique_ptr<IKeptFile> kept = files.Keep(cache);
+  const std::pair<const char*, std::function<bool(std::string_view)>> writers[] = {
+      {"by its path", [&](std::string_view text) { return files.OverwriteText(cache, text); }},
+      {"kept open", [&](std::string_view text) { return kept->Overwrite(text); }},
+  };
+  for (const auto& [how, write] : writers) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(write("state 1"));
+    struct stat before {};
+    ASSERT_EQ(::stat(cache.c_str(), &before), 0);
+    ASSERT_TRUE(write("state 2"));
+    struct stat after {};
+    ASSERT_EQ(::stat(cache.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "no new file is made per write";
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"stateCache.json"}));
+    ScopedLogCapture log;
+    {
+      FileSizeLimit full(64 * 1024);
+      EXPECT_FALSE(write(std::string(1024 * 1024, 'n')));
+    }
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Could not write " + cache));
   }
-  EXPECT_TRUE(log->Contains(LogLevel::Error, "Could not write " + cache));
   EXPECT_FALSE(files.OverwriteText(dir.path(), "x")) << "a folder is not overwritten";
 }
 
