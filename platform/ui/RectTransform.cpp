@@ -25,6 +25,13 @@ RectTransform::Frame RectTransform::WorldFrame() const {
   return FrameIn(nullptr);
 }
 
+Vector2 RectTransform::size() const {
+  const RectTransform* p = parentRect();
+  if (!p && GetComponent<Canvas>()) return Screen::canvasRect().size();
+  // As FrameIn reckons it, so that both agree to the bit.
+  return Vector2::Scale(anchorMax - anchorMin, p ? p->size() : Screen::canvasRect().size()) + sizeDelta;
+}
+
 RectTransform::Frame RectTransform::RootFrame() const {
   const Frame canvas{Screen::canvasRect(), {0, 0}, {1, 1}};
   if (GetComponent<Canvas>()) return FrameIn(canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});

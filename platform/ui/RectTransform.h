@@ -49,8 +49,12 @@ class RectTransform : public Component {
   Frame FrameIn(const Frame* parent) const { return parent ? FrameIn(*parent, anchorMin, anchorMax, anchoredPosition, sizeDelta) : RootFrame(); }
 
   // Own rectangle in its own space: the origin is the pivot, so x = -pivot.x * width.
-  Rect rect() const { return WorldFrame().rect; }
-  Vector2 size() const { return rect().size(); }
+  Rect rect() const {
+    const Vector2 own = size();
+    return {-pivot.x * own.x, -pivot.y * own.y, own.x, own.y};
+  }
+  // The size alone, which takes of the rectangles above only their sizes.
+  Vector2 size() const;
   Rect WorldRect() const { return WorldFrame().WorldRect(); }
   Vector2 WorldPivot() const { return WorldFrame().worldPivot; }
   Vector2 lossyScale() const { return WorldFrame().worldScale; }

@@ -53,6 +53,8 @@ TEST_F(UiRect, AnchorsPivotPositionAndSizeGiveTheRectangleInsideTheParent) {
     // The own rectangle has the same size, with the pivot at the origin.
     ExpectRect(rect->rect(), {-c.pivot.x * c.world.width, -c.pivot.y * c.world.height, c.world.width, c.world.height},
                c.name);
+    // Reckoned from the sizes alone, exactly as the frame on the canvas has it.
+    EXPECT_EQ(rect->rect(), rect->WorldFrame().rect) << c.name;
   }
 }
 
@@ -93,10 +95,12 @@ TEST_F(UiRect, RootCanvasCoversTheCanvasWhateverItsOwnNumbersSay) {
   rect->anchoredPosition = {300, 300};
   rect->sizeDelta = {5, 5};
   ExpectRect(rect->WorldRect(), {0, 0, Screen::kCanvasWidth, Screen::kCanvasHeight}, "canvas");
+  EXPECT_EQ(rect->rect(), rect->WorldFrame().rect);
 
   // A plain root widget is laid against the canvas by its own numbers.
   GameObject* plain = Box("Plain", nullptr, {10, 20, 30, 40});
   ExpectRect(RectTransform::Ensure(plain)->WorldRect(), {10, 20, 30, 40}, "plain root");
+  EXPECT_EQ(RectTransform::Ensure(plain)->rect(), RectTransform::Ensure(plain)->WorldFrame().rect);
 }
 
 TEST_F(UiRect, ScreenPixelsMapToTheLetterboxedCanvas) {
