@@ -139,7 +139,7 @@ class Component : public Object {
   // The concrete type's number, found at the first `As` (a constructor sees only its own class).
   mutable std::uint32_t typeNumber_ = 0;
   size_t registryIndex_ = 0;
-  size_t updatingIndex_ = 0;
+  size_t updatingIndex_[2] = {0, 0};  // in the engine's lists of Update and of LateUpdate
   std::vector<std::shared_ptr<RoutineState>> routines_;
 };
 

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 #include <typeinfo>
 
@@ -160,28 +159,21 @@ void Engine::QueueStart(Component* component) {
 // A component is active and enabled exactly while its OnEnable has run and its OnDisable has not:
 // activation, deactivation and SetEnabled keep that flag, so the walk needs no climb to the root.
 void Engine::RunUpdates(bool late) {
-  // Most of the list sleeps in closed windows: jump from one enabled byte to the next (the bytes are 0
-  // or 1). The list may grow during a call, so the next byte is looked for afresh each time.
-  const auto nextEnabled = [this](size_t from) {
-    if (from >= updatingEnabled_.size()) return updatingEnabled_.size();
-    const void* found = std::memchr(updatingEnabled_.data() + from, 1, updatingEnabled_.size() - from);
-    return found ? static_cast<size_t>(static_cast<const std::uint8_t*>(found) - updatingEnabled_.data())
-                 : updatingEnabled_.size();
-  };
-  for (size_t i = nextEnabled(0); i < updating_.size(); i = nextEnabled(i + 1)) {
-    Component* c = updating_[i];
+  UpdateList& list = updating_[late ? 1 : 0];
+  // Most of the list sleeps in closed windows: jump from one enabled bit to the next. The list may grow
+  // during a call, so the next bit is looked for afresh each time.
+  for (size_t i = list.NextEnabled(0); i < list.components.size(); i = list.NextEnabled(i + 1)) {
+    Component* c = list.components[i];
     if (!c || !c->started_ || !c->onEnableCalled_ || c->destroying_) continue;
-    if (!(late ? c->noLateUpdate_ : c->noUpdate_)) {
-      if (late) {
-        Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
-      } else {
-        Guarded(c, "Update", [&] { c->Update(); });
-      }
+    if (late) {
+      Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
+    } else {
+      Guarded(c, "Update", [&] { c->Update(); });
     }
     // The call may have destroyed the component: its slot is cleared then, so look before touching it.
-    if (i < updating_.size() && updating_[i] == c && c->noUpdate_ && c->noLateUpdate_) {
-      updating_[i] = nullptr;
-      ++updatingHoles_;
+    if (i < list.components.size() && list.components[i] == c && (late ? c->noLateUpdate_ : c->noUpdate_)) {
+      list.components[i] = nullptr;
+      ++list.holes;
     }
   }
 }
@@ -192,18 +184,10 @@ void Engine::Compact() {
     for (size_t i = 0; i < registry_.size(); ++i) registry_[i]->registryIndex_ = i;
     holes_ = 0;
   }
-  if (updatingHoles_ > 0) {
-    size_t kept = 0;
-    for (size_t i = 0; i < updating_.size(); ++i) {
-      if (!updating_[i]) continue;
-      updating_[kept] = updating_[i];
-      updatingEnabled_[kept] = updatingEnabled_[i];
-      updating_[kept]->updatingIndex_ = kept;
-      ++kept;
-    }
-    updating_.resize(kept);
-    updatingEnabled_.resize(kept);
-    updatingHoles_ = 0;
+  for (size_t pass = 0; pass < 2; ++pass) {
+    UpdateList& list = updating_[pass];
+    if (list.holes == 0) continue;
+    list.Compact([pass](Component* c, size_t index) { c->updatingIndex_[pass] = index; });
   }
   std::erase_if(routines_, [](const auto& state) { return state->finished; });
 }
@@ -211,14 +195,19 @@ void Engine::Compact() {
 void Engine::Register(Component* component) {
   component->registryIndex_ = registry_.size();
   registry_.push_back(component);
-  component->updatingIndex_ = updating_.size();
-  updating_.push_back(component);
-  updatingEnabled_.push_back(component->onEnableCalled_ ? 1 : 0);
+  for (size_t pass = 0; pass < 2; ++pass) {
+    UpdateList& list = updating_[pass];
+    component->updatingIndex_[pass] = list.components.size();
+    list.Push(component, component->onEnableCalled_);
+  }
 }
 
 void Engine::MarkEnabled(Component* component, bool enabled) {
-  const size_t index = component->updatingIndex_;
-  if (index < updating_.size() && updating_[index] == component) updatingEnabled_[index] = enabled ? 1 : 0;
+  for (size_t pass = 0; pass < 2; ++pass) {
+    UpdateList& list = updating_[pass];
+    const size_t index = component->updatingIndex_[pass];
+    if (index < list.components.size() && list.components[index] == component) list.Mark(index, enabled);
+  }
 }
 
 void Engine::Unregister(Component* component) {
@@ -228,10 +217,13 @@ void Engine::Unregister(Component* component) {
     registry_[index] = nullptr;
     ++holes_;
   }
-  const size_t updating = component->updatingIndex_;
-  if (updating < updating_.size() && updating_[updating] == component) {
-    updating_[updating] = nullptr;
-    ++updatingHoles_;
+  for (size_t pass = 0; pass < 2; ++pass) {
+    UpdateList& list = updating_[pass];
+    const size_t index = component->updatingIndex_[pass];
+    if (index < list.components.size() && list.components[index] == component) {
+      list.components[index] = nullptr;
+      ++list.holes;
+    }
   }
   if (!component->started_) std::erase(pendingStarts_, component);
   const auto routines = component->routines_;

@@ -4,6 +4,8 @@
 // scene activation. There is one current engine; tests make their own.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -143,7 +145,7 @@ class Engine {
   // On a virtual clock: holds the frame back while outside work is in flight, and to the wall clock's
   // pace while a routine waits for real seconds with real outside work behind it.
   void PaceVirtualFrame();
-  // Keeps `updatingEnabled_` with the component's OnEnable and OnDisable.
+  // Keeps the update lists' bytes with the component's OnEnable and OnDisable.
   void MarkEnabled(Component* component, bool enabled);
 
   // Lifecycle calls guarded so that one failing component does not stop the frame.
@@ -170,13 +172,56 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> registry_;
   size_t holes_ = 0;
-  // The components that may still have per-frame work, in registration order: one found to have
-  // neither Update nor LateUpdate leaves it.
-  std::vector<Component*> updating_;
-  // Beside each entry of `updating_`: 1 while its component is enabled (between OnEnable and OnDisable),
-  // so the frame's walk reads a byte, not the component, for the many that sit in closed windows.
-  std::vector<std::uint8_t> updatingEnabled_;
-  size_t updatingHoles_ = 0;
+  // The components that may still have work in one pass of the frame (Update, LateUpdate), in
+  // registration order: one found to have none for the pass leaves its list.
+  struct UpdateList {
+    std::vector<Component*> components;
+    // A bit beside each entry, set while its component is enabled (between OnEnable and OnDisable), so
+    // the frame's walk skips 64 of the many that sit in closed windows at a time.
+    std::vector<std::uint64_t> enabled;
+    size_t holes = 0;
+
+    void Push(Component* component, bool on) {
+      if (components.size() % 64 == 0) enabled.push_back(0);
+      components.push_back(component);
+      Mark(components.size() - 1, on);
+    }
+    void Mark(size_t index, bool on) {
+      const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+      enabled[index / 64] = on ? enabled[index / 64] | bit : enabled[index / 64] & ~bit;
+    }
+    bool IsMarked(size_t index) const { return (enabled[index / 64] >> (index % 64)) & 1; }
+    // Closes the holes in place, keeping the order and the bits; `moved` hears each entry's new index.
+    template <class Moved>
+    void Compact(Moved moved) {
+      size_t kept = 0;
+      for (size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i];
+        if (!c) continue;
+        const bool on = IsMarked(i);
+        components[kept] = c;
+        Mark(kept, on);
+        moved(c, kept++);
+      }
+      components.resize(kept);
+      enabled.resize((kept + 63) / 64);
+      if (kept % 64 != 0) enabled.back() &= ~(~std::uint64_t{0} << (kept % 64));
+      holes = 0;
+    }
+    // The first enabled entry at or after `from`, or the size.
+    size_t NextEnabled(size_t from) const {
+      const size_t size = components.size();
+      if (from >= size) return size;
+      size_t word = from / 64;
+      std::uint64_t bits = enabled[word] & (~std::uint64_t{0} << (from % 64));
+      while (bits == 0) {
+        if (++word == enabled.size()) return size;
+        bits = enabled[word];
+      }
+      return std::min(size, word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+    }
+  };
+  UpdateList updating_[2];
   std::vector<Component*> pendingStarts_;  // enabled since the last start pass and not started yet
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::vector<PendingDestroy> destroys_;

@@ -93,6 +93,71 @@ TEST_F(Lifecycle, DisabledComponentSkipsStartAndUpdateButIsAwakened) {
   EXPECT_EQ(Take(), (Calls{"a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}));
 }
 
+// Components with only one of the frame's calls, among many switched off or destroyed: each pass
+// reaches exactly the enabled ones that have it, in the order they were added, also after the lists close
+// their holes and when they are switched back on.
+class UpdateOnly : public Recorder {
+ public:
+  using Recorder::Recorder;
+
+ protected:
+  void LateUpdate() override { Component::LateUpdate(); }
+};
+class LateUpdateOnly : public Recorder {
+ public:
+  using Recorder::Recorder;
+
+ protected:
+  void Update() override { Component::Update(); }
+};
+
+TEST_F(Lifecycle, EachPassReachesTheEnabledComponentsThatHaveItInOrder) {
+  constexpr int kCount = 150;  // lists longer than a word of switches
+  std::vector<Component*> components;
+  for (int i = 0; i < kCount; ++i) {
+    GameObject* go = GameObject::Create(std::to_string(i));
+    const std::string tag = std::to_string(i);
+    if (i % 3 == 0) components.push_back(go->AddComponent<Recorder>(tag));
+    if (i % 3 == 1) components.push_back(go->AddComponent<UpdateOnly>(tag));
+    if (i % 3 == 2) components.push_back(go->AddComponent<LateUpdateOnly>(tag));
+  }
+  Frames(1);
+  const auto expected = [&](const std::vector<bool>& on) {
+    Calls out;
+    for (int i = 0; i < kCount; ++i) {
+      if (on[i] && i % 3 != 2) out.push_back(std::to_string(i) + ":Update");
+    }
+    for (int i = 0; i < kCount; ++i) {
+      if (on[i] && i % 3 != 1) out.push_back(std::to_string(i) + ":LateUpdate");
+    }
+    return out;
+  };
+  std::vector<bool> on(kCount, true);
+  for (int i = 0; i < kCount; ++i) {
+    if (i % 7 == 0) {
+      components[i]->SetEnabled(false);
+      on[i] = false;
+    }
+    if (i % 11 == 0) {
+      Object::Destroy(components[i]->gameObject());
+      on[i] = false;
+    }
+  }
+  Frames(1);
+  Take();
+  Frames(1);
+  EXPECT_EQ(Take(), expected(on));
+  for (int i = 0; i < kCount; ++i) {
+    if (i % 7 == 0 && i % 11 != 0) {
+      components[i]->SetEnabled(true);
+      on[i] = true;
+    }
+  }
+  Take();
+  Frames(1);
+  EXPECT_EQ(Take(), expected(on));
+}
+
 TEST_F(Lifecycle, NeverAwakenedComponentGetsNoOnDestroy) {
   auto* go = GameObject::Create("a");
   go->SetActive(false);
