@@ -60,6 +60,8 @@ def main():
     browser = devtools.Browser()
     try:
         open_page(browser, server.url, "never")
+        # The check goes out once the start-up has been answered; a request queued before it would go first.
+        browser.wait_for("MorvanePage.bridge.evaluated.length === 1", 30, "the invitation check (never)")
         browser.evaluate("MorvanePage.enqueue('FAPI.UI.showInvite(\"late\");'); true")
         browser.wait_for("MorvaneStandIn.calls.includes('showInvite:late')", 20, "the queue going on past silence")
         unanswered = browser.evaluate("MorvanePage.logs.filter(l => l.text.includes('[error] The page did not answer'))"
