@@ -15,8 +15,16 @@ namespace {
 
 struct KeyState {
   bool keyboardInUse = false;
+  Notification<bool> KeyboardUseChanged;
 };
 KeyState& Keys() { return Run::Current().Get<KeyState>(); }
+
+void SetKeyboardInUse(bool inUse) {
+  KeyState& keys = Keys();
+  if (keys.keyboardInUse == inUse) return;
+  keys.keyboardInUse = inUse;
+  keys.KeyboardUseChanged.Raise(inUse);
+}
 
 // The ways on, in the order a screen offers them (one screen shows one at a time).
 constexpr std::array kContinue = {ControlName::CONSEQUENCES_CONTINUE,
@@ -83,7 +91,7 @@ bool OpenHistory() {
 }  // namespace
 
 bool KeyCommands::Press(GameKey key, int digit) {
-  Keys().keyboardInUse = true;
+  SetKeyboardInUse(true);
   switch (key) {
     case GameKey::Digit:
       return ChooseDigit(digit);
@@ -102,7 +110,9 @@ bool KeyCommands::Press(GameKey key, int digit) {
 
 bool KeyCommands::KeyboardInUse() { return Keys().keyboardInUse; }
 
-void KeyCommands::PointerUsed() { Keys().keyboardInUse = false; }
+void KeyCommands::PointerUsed() { SetKeyboardInUse(false); }
+
+Notification<bool>& KeyCommands::KeyboardUseChanged() { return Keys().KeyboardUseChanged; }
 
 void KeyCommands::AddHints(GameObject* root) {
   for (Selectable* control : root->GetComponentsInChildren<Selectable>(true)) {

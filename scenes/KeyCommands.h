@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "platform/engine/Notification.h"
+
 enum class GameKey { Digit, Continue, Back, History };
 
 class KeyCommands {
@@ -17,6 +19,8 @@ class KeyCommands {
   static bool KeyboardInUse();
   // A tap, a click or a touch: the key hints go.
   static void PointerUsed();
+  // Raised with the new answer of `KeyboardInUse` when it changes.
+  static Notification<bool>& KeyboardUseChanged();
   // Gives every control under `root` that a key presses the hint of its key.
   static void AddHints(class GameObject* root);
   // The hint a control shows while keys are in use ("1", "⏎"), or nothing.

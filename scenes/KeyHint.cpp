@@ -38,6 +38,15 @@ KeyHint* KeyHint::Attach(GameObject* control) {
   return hint;
 }
 
-void KeyHint::LateUpdate() {
-  if (hint && hint->enabled() != KeyCommands::KeyboardInUse()) hint->SetEnabled(KeyCommands::KeyboardInUse());
+// Told when the keyboard's use changes rather than asked at every frame: a scene holds a hint on every
+// control a key presses.
+void KeyHint::OnEnable() {
+  Show(KeyCommands::KeyboardInUse());
+  keyboardUse_ = Subscription(KeyCommands::KeyboardUseChanged(), [this](bool inUse) { Show(inUse); });
+}
+
+void KeyHint::OnDisable() { keyboardUse_.Reset(); }
+
+void KeyHint::Show(bool keyboardInUse) {
+  if (hint && hint->enabled() != keyboardInUse) hint->SetEnabled(keyboardInUse);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Notification.h"
 #include "platform/ui/Text.h"
 
 class KeyHint : public Component {
@@ -17,5 +18,11 @@ class KeyHint : public Component {
   void RemapReferences(const ObjectRemap& remap) override { remap.Map(hint); }
 
  protected:
-  void LateUpdate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void Show(bool keyboardInUse);
+
+  Subscription keyboardUse_;
 };

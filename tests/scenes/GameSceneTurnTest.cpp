@@ -10,6 +10,7 @@
 #include "platform/services/MemoryPrefs.h"
 #include "platform/ui/Reading.h"
 #include "scenes/GameWidgets.h"
+#include "scenes/KeyCommands.h"
 #include "tests/scenes/GameSceneFixture.h"
 #include "turn/StarsSlider.h"
 
@@ -105,6 +106,27 @@ TEST_F(GameSceneTurnTest, APlainTurnFromForwardThroughEveryWindowBackToThePanel)
   }
   ASSERT_TRUE(LetterController::lastEvents());
   EXPECT_EQ((*LetterController::lastEvents())[0].descriptionCode, "out_description");
+}
+
+TEST_F(GameSceneTurnTest, TheButtonsShowTheirKeysWhileTheKeyboardIsWhatWasUsedLast) {
+  Open();
+  ASSERT_TRUE(PanelBack());
+  const auto hintOn = [](std::string_view control) {
+    GameObject* object = Object(control);
+    return object ? object->FindDescendant<::Text>("KeyHint") : nullptr;
+  };
+  ::Text* forward = hintOn(ControlName::FORWARD);
+  ASSERT_NE(forward, nullptr);
+  EXPECT_FALSE(forward->enabled()) << "no key used yet";
+  ASSERT_TRUE(KeyCommands::Press(GameKey::History));
+  ASSERT_TRUE(WaitForControl(ControlName::CLOSE_HISTORY));
+  ::Text* close = hintOn(ControlName::CLOSE_HISTORY);
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(forward->enabled());
+  EXPECT_TRUE(close->enabled()) << "a control shown after the key shows its key too";
+  KeyCommands::PointerUsed();
+  EXPECT_FALSE(forward->enabled());
+  EXPECT_FALSE(close->enabled());
 }
 
 TEST_F(GameSceneTurnTest, TheHistoryTellsTheAnsweredEventFromTheStatusPanel) {
