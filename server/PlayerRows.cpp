@@ -14,17 +14,22 @@
 
 namespace PlayerRows {
 
-std::optional<State> ReadPosted(const Balance& balance, const httplib::Request& request, httplib::Response& response) {
-  Result<State> state = ReadJson<State>(request.body);
+std::optional<State> ReadPosted(const Balance& balance, const httplib::Request& request, httplib::Response& response,
+                                AnsweredStates* answered) {
+  std::optional<State> state = answered ? answered->Take(request.body) : std::nullopt;
   if (!state) {
-    HttpReply::Error(response, 400, "the posted state cannot be read: " + state.Error());
-    return std::nullopt;
+    Result<State> read = ReadJson<State>(request.body);
+    if (!read) {
+      HttpReply::Error(response, 400, "the posted state cannot be read: " + read.Error());
+      return std::nullopt;
+    }
+    state.emplace(std::move(read).Value());
   }
   if (auto beyond = StateBounds::Check(*state, balance)) {
     HttpReply::Error(response, 400, "the posted state is out of bounds: " + *beyond);
     return std::nullopt;
   }
-  return std::move(state).Value();
+  return state;
 }
 
 std::optional<std::int64_t> ParseId(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "server/AnsweredStates.h"
 #include "server/storage/PlayerStore.h"
 #include "server/storage/StorageError.h"
 #include "story/records/Records.h"
@@ -23,8 +24,9 @@ struct Balance;
 namespace PlayerRows {
 
 // The posted state, or nothing with a 400 answered when it cannot be read or holds what no game
-// reaches (StateBounds).
-std::optional<State> ReadPosted(const Balance& balance, const httplib::Request& request, httplib::Response& response);
+// reaches (StateBounds). A post of a state kept in `answered` is taken from there, checked all the same.
+std::optional<State> ReadPosted(const Balance& balance, const httplib::Request& request, httplib::Response& response,
+                                AnsweredStates* answered = nullptr);
 
 // A player number as the paths and states spell it: decimal digits, above 0, within 64 bits.
 std::optional<std::int64_t> ParseId(std::string_view text);

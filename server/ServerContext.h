@@ -1,10 +1,12 @@
 // What the route handlers of one reference server share: its options, the checked content, the
-// story rules, the storage and the token check. Read-only after start, except the storage.
+// story rules, the storage, the token check and the story's last answers. Read-only after start,
+// except the storage and the answers.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "server/AnsweredStates.h"
 #include "server/Auth.h"
 #include "server/Content.h"
 #include "server/ServerOptions.h"
@@ -28,4 +30,5 @@ struct ServerContext {
   StoryRules rules;
   std::unique_ptr<Storage> storage;
   Auth auth;
+  AnsweredStates answered;
 };

@@ -20,10 +20,21 @@ std::optional<std::int64_t> ParseId(const std::string& text) {
   return value;
 }
 
+// The posted state of a story request (its client's last answer kept, else read from the body).
+std::optional<State> Posted(ServerContext& context, const httplib::Request& request, httplib::Response& response) {
+  return PlayerRows::ReadPosted(context.content.balance, request, response, &context.answered);
+}
+
+// Keeps an answered state for the post that brings it back, when its text reads back as itself.
+void KeepAnswered(ServerContext& context, bool readsBack, std::string stateJson, State state) {
+  if (readsBack) context.answered.Keep(std::move(stateJson), std::move(state));
+}
+
 // Answers a move after storing its state over the player's row (when the request holds his key).
-void AnswerMove(ServerContext& context, const httplib::Request& request, httplib::Response& response,
-                const State& state, const EventDef& event) {
-  const std::string stateJson = WriteJson(state);
+void AnswerMove(ServerContext& context, const httplib::Request& request, httplib::Response& response, State state,
+                const EventDef& event) {
+  bool readsBack = false;
+  std::string stateJson = WriteJson(state, readsBack);
   PlayerRows::StoreAnswer(*context.storage, request, state, stateJson);
   std::string body;
   body.reserve(stateJson.size() + event.eventJson.size() + 32);
@@ -33,6 +44,7 @@ void AnswerMove(ServerContext& context, const httplib::Request& request, httplib
   body += event.eventJson;
   body += "}}";
   HttpReply::Json(response, std::move(body));
+  KeepAnswered(context, readsBack, std::move(stateJson), std::move(state));
 }
 
 // An answer `{"data":{"state":null,...}}` written without its state, with the state's JSON put in.
@@ -58,19 +70,19 @@ void Register(httplib::Server& server, ServerContext& context) {
   using PlayerRows::Guarded;
   server.Post("/players/move", Guarded([&context](const httplib::Request& request, httplib::Response& response) {
                 if (!context.auth.Check(request, response)) return;
-                auto state = PlayerRows::ReadPosted(context.content.balance, request, response);
+                auto state = Posted(context, request, response);
                 if (!state) return;
                 const EventDef* event = nullptr;
                 if (auto fault = context.rules.Move(*state, event)) {
                   return HttpReply::Error(response, fault->status, fault->message);
                 }
-                AnswerMove(context, request, response, *state, *event);
+                AnswerMove(context, request, response, std::move(*state), *event);
               }));
 
   server.Post(R"(/players/move/([^/]+))",
               Guarded([&context](const httplib::Request& request, httplib::Response& response) {
                 if (!context.auth.Check(request, response)) return;
-                auto state = PlayerRows::ReadPosted(context.content.balance, request, response);
+                auto state = Posted(context, request, response);
                 if (!state) return;
                 const auto id = ParseId(request.matches[1]);
                 if (!id) return HttpReply::Error(response, 400, "the event id is not a number");
@@ -78,13 +90,13 @@ void Register(httplib::Server& server, ServerContext& context) {
                 if (auto fault = context.rules.MoveTo(*state, *id, event)) {
                   return HttpReply::Error(response, fault->status, fault->message);
                 }
-                AnswerMove(context, request, response, *state, *event);
+                AnswerMove(context, request, response, std::move(*state), *event);
               }));
 
   server.Post(R"(/players/select_variant/([^/]+))",
               Guarded([&context](const httplib::Request& request, httplib::Response& response) {
                 if (!context.auth.Check(request, response)) return;
-                auto state = PlayerRows::ReadPosted(context.content.balance, request, response);
+                auto state = Posted(context, request, response);
                 if (!state) return;
                 const auto id = ParseId(request.matches[1]);
                 if (!id) return HttpReply::Error(response, 400, "the variant id is not a number");
@@ -95,11 +107,13 @@ void Register(httplib::Server& server, ServerContext& context) {
                   return HttpReply::Error(response, fault->status, fault->message);
                 }
                 // The state's JSON is written once, for the row and for the answer it leads.
-                const std::optional<State> answered = std::move(message.data->state);
-                const std::string stateJson = WriteJson(*answered);
+                std::optional<State> answered = std::move(message.data->state);
+                bool readsBack = false;
+                std::string stateJson = WriteJson(*answered, readsBack);
                 PlayerRows::StoreAnswer(*context.storage, request, *answered, stateJson);
                 message.data->state.reset();
                 HttpReply::Json(response, LeadWithState(stateJson, WriteJson(message)));
+                KeepAnswered(context, readsBack, std::move(stateJson), std::move(*answered));
               }));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/services/Settings.h"
 #include "server/Content.h"
 #include "server/ReferenceServer.h"
+#include "server/StoryRules.h"
 #include "story/records/Json.h"
 #include "story/records/WireHeaders.h"
 #include "story/rules/Conditions.h"
@@ -298,6 +299,35 @@ TEST_F(ServerHttpTest, StoryRequestsAnswerWithTheirEnvelopes) {
   auto stored = Get("/players/" + *created.id + "/state");
   ASSERT_EQ(stored->status, 200);
   EXPECT_EQ(ReadJson<StateData>(stored->body)->data->currentEvent, 900002);
+}
+
+// A state posted back is played as posted: the move's answer as it was written (the server keeps it
+// for that post), the same with one field changed, and the same written with a space more (both read
+// from the body) are each answered as the rules answer the state posted.
+TEST_F(ServerHttpTest, AStatePostedBackIsPlayedAsPosted) {
+  Start();
+  const MoveData moved = Move(Create());
+  ASSERT_TRUE(moved.state && moved.event);
+  const std::string path = "/players/select_variant/" + std::to_string((*moved.event->variants)[0].id);
+  const std::string asAnswered = WriteJson(*moved.state);
+  State renamed = *moved.state;
+  renamed.nickName = "Someone Else";
+  const StoryRules rules(*server_->StoryContent(), options_.seed);
+  // The kept answer goes to the first post of its very bytes: the last case.
+  const std::pair<const char*, std::string> cases[] = {
+      {"one field changed", WriteJson(renamed)}, {"written with a space", " " + asAnswered}, {"as answered", asAnswered}};
+  for (const auto& [name, body] : cases) {
+    SCOPED_TRACE(name);
+    auto answer = Post(*story_, path, body, As(*moved.state));
+    ASSERT_TRUE(answer && answer->status == 200) << (answer ? answer->body : "no answer");
+    Result<SelectVariantMessage> got = ReadJson<SelectVariantMessage>(answer->body);
+    ASSERT_TRUE(got && got->data && got->data->state);
+    SelectVariantMessage expected;
+    expected.data.emplace();
+    ASSERT_FALSE(rules.Select(*ReadJson<State>(body), (*moved.event->variants)[0].id, false, *expected.data));
+    got->data->state->updatedAt = expected.data->state->updatedAt = 0;  // the time of the answer
+    EXPECT_EQ(WriteJson(*got), WriteJson(expected));
+  }
 }
 
 TEST_F(ServerHttpTest, UnplayableStatesGet400AndOtherFaultsDoNot) {
