@@ -312,7 +312,8 @@ std::string LocalizationManager::Localize(std::string_view key, const Localizati
     }
   }
   if (!args.empty()) text = FillArguments(text, args);
-  return part.replaceKeys ? part.replaceKeys(text) : text;
+  if (!part.replaceKeys || text.find_first_of("{}") == std::string::npos) return text;
+  return part.replaceKeys(text);
 }
 
 void LocalizationManager::SetLanguage(const std::string& l, std::function<void()> callback) {

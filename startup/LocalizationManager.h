@@ -46,7 +46,8 @@ class LocalizationManager : public Component {
   static ServerCall& checkLocalization() { return Part().checkLocalization; }
   static ServerCall& pullLocalization() { return Part().pullLocalization; }
   // Replaces the named keys of a translated text with the character's values: the turn's templating,
-  // set when the run is linked. Unset, texts come back with their keys.
+  // set when the run is linked. Unset, texts come back with their keys. A key stands in braces, so a text
+  // without a brace is not handed to it.
   static std::function<std::string(std::string_view)>& replaceKeys() { return Part().replaceKeys; }
 
   // The preference "language"; without one, "ru" on a Russian or Ukrainian device, else "en".
