@@ -264,7 +264,7 @@ std::optional<size_t> UnfilledArgument(std::string_view text, size_t given) {
 
 }  // namespace
 
-std::string LocalizationManager::Language() {
+const std::string& LocalizationManager::Language() {
   if (!_Language()) {
     const SystemLanguage system = Services::App().GetSystemLanguage();
     const std::string systemChoice =

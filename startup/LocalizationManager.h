@@ -51,7 +51,7 @@ class LocalizationManager : public Component {
   static std::function<std::string(std::string_view)>& replaceKeys() { return Part().replaceKeys; }
 
   // The preference "language"; without one, "ru" on a Russian or Ukrainian device, else "en".
-  static std::string Language();
+  static const std::string& Language();
   // Sets the language for this run only; SetLanguage also stores it.
   static void Language(std::string value);
 
