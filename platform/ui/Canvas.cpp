@@ -33,7 +33,7 @@ struct DrawKinds {};
          (c->As<Selectable>() ? kSelectable : 0);
 }
 
-std::uint8_t KindsOf(const Component* c) {
+[[gnu::always_inline]] inline std::uint8_t KindsOf(const Component* c) {
   std::uint8_t& k = component_kinds::PerType<DrawKinds, std::uint8_t, 0>::At(c->typeNumber());
   if (k == 0) k = Classify(c);
   return k;

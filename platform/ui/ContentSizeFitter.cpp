@@ -8,7 +8,19 @@
 
 namespace {
 
-bool IsController(const Component* c) { return c->enabled() && (c->As<LayoutGroup>() || c->As<ContentSizeFitter>()); }
+// Whether a component's concrete type drives layout (a group or a fitter), asked once per type.
+enum class Controls : std::uint8_t { Unknown, Layout, Nothing };
+
+[[gnu::noinline]] Controls Classify(const Component* c) {
+  return c->As<LayoutGroup>() || c->As<ContentSizeFitter>() ? Controls::Layout : Controls::Nothing;
+}
+
+[[gnu::always_inline]] inline bool IsController(const Component* c) {
+  if (!c->enabled()) return false;
+  Controls& controls = component_kinds::PerType<Controls, Controls, Controls::Unknown>::At(c->typeNumber());
+  if (controls == Controls::Unknown) controls = Classify(c);
+  return controls == Controls::Layout;
+}
 
 bool HasController(const GameObject* object) {
   bool found = false;
