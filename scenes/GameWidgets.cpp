@@ -311,8 +311,8 @@ Animator* FadeStates(GameObject* object, FadeLengths lengths, WhenGone whenGone)
 }
 
 void StateFade::LateUpdate() {
-  auto* animator = GetComponent<Animator>();
-  auto* group = GetComponent<CanvasGroup>();
+  Animator* animator = Own(animator_);
+  CanvasGroup* group = Own(group_);
   if (!animator || !group) return;
   const float t = std::clamp(animator->normalizedTime(), 0.0f, 1.0f);
   const bool gone = animator->IsInState(AnimatorState::GONE);

@@ -10,10 +10,10 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/graphics/Texture.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Slider.h"
 #include "scenes/SceneKit.h"
 
-class CanvasGroup;
 class LocalizationText;
 class Profile;
 class Reading;
@@ -89,7 +89,8 @@ enum class WhenGone { Stay, SwitchOff, DisactivateRow };
 Animator* FadeStates(GameObject* object, FadeLengths lengths, WhenGone whenGone = WhenGone::Stay);
 
 // Follows the object's own state machine with its own CanvasGroup each frame. It finds both at run
-// time, so a copied piece (an extra result row) fades itself and not the piece it was copied from.
+// time and keeps them while they are its object's, so a copied piece (an extra result row) fades itself
+// and not the piece it was copied from.
 class StateFade : public Component {
  public:
   COMPONENT_CLONE(StateFade)
@@ -102,7 +103,18 @@ class StateFade : public Component {
   void LateUpdate() override;
 
  private:
+  // The kept component while it lives on this object, else the object's own found anew.
+  template <class T>
+  T* Own(Ref<T>& kept) const {
+    if (T* found = kept.get(); found && found->gameObject() == gameObject()) return found;
+    T* found = GetComponent<T>();
+    kept = found;
+    return found;
+  }
+
   bool goneHandled_ = false;
+  Ref<Animator> animator_;
+  Ref<CanvasGroup> group_;
 };
 
 }  // namespace kit
