@@ -495,33 +495,43 @@ std::vector<Shown> ShownPassages(bool words, Keep keep) {
   std::vector<Canvas::Drawn> own;
   const std::vector<Canvas::Drawn>& drawn = Drawn(own);
   std::vector<Shown> shown;
-  std::vector<Shown> covers;  // opaque images
+  // Opaque images, where they show. Kept between looks: the list is long and asked for at every look.
+  struct Cover {
+    size_t order;
+    const GameObject* object;
+    Rect area;
+  };
+  thread_local std::vector<Cover> covering;
+  covering.clear();
   for (size_t i = 0; i < drawn.size(); ++i) {
     const Canvas::Drawn& d = drawn[i];
     if (!d.rectTransform) continue;
     Graphic* graphic = d.graphic;
     const float alpha = (graphic ? graphic->color.a : 1.0f) * d.groupAlpha;
     if (alpha <= 0.01f) continue;
-    const Rect area = VisiblePart(d);
-    if (!HasArea(area)) continue;
-    if (auto* text = graphic ? graphic->As<Text>() : nullptr; text && !text->text.empty()) {
-      if (keep(*text)) shown.push_back({i, {d.object, text, words ? Reading::Of(*text) : std::string(), area}});
-    } else if (words) {
-      if (const auto* reading = d.object->GetComponent<Reading>();
-          reading && reading->enabled() && !reading->words.empty()) {
-        shown.push_back({i, {d.object, nullptr, reading->words, area}});
-      }
+    // What the entry may be, asked before where it shows, which most entries never need.
+    Text* text = graphic ? graphic->As<Text>() : nullptr;
+    if (text && text->text.empty()) text = nullptr;
+    const bool kept = text && keep(*text);
+    const Reading* reading = nullptr;
+    if (!text && words) {
+      reading = d.object->GetComponent<Reading>();
+      if (reading && (!reading->enabled() || reading->words.empty())) reading = nullptr;
     }
     // A card hides what is under it, and so does the shade a window dims the screen behind it with.
-    if (graphic && graphic->As<Image>() && alpha >= kCoveringAlpha)
-      covers.push_back({i, {d.object, nullptr, {}, area}});
+    const bool covers = graphic && graphic->As<Image>() && alpha >= kCoveringAlpha;
+    if (!kept && !reading && !covers) continue;
+    const Rect area = VisiblePart(d);
+    if (!HasArea(area)) continue;
+    if (kept) shown.push_back({i, {d.object, text, words ? Reading::Of(*text) : std::string(), area}});
+    if (reading) shown.push_back({i, {d.object, nullptr, reading->words, area}});
+    if (covers) covering.push_back({i, d.object, area});
   }
   if (shown.empty()) return shown;
   std::erase_if(shown, [&](const Shown& t) {
-    return std::any_of(covers.begin(), covers.end(), [&](const Shown& c) {
+    return std::any_of(covering.begin(), covering.end(), [&](const Cover& c) {
       // A reading's own pictures (the stars of a bar) do not hide it.
-      return c.order > t.order && c.passage.area.Contains(t.passage.area.center()) &&
-             !c.passage.object->IsChildOf(t.passage.object);
+      return c.order > t.order && c.area.Contains(t.passage.area.center()) && !c.object->IsChildOf(t.passage.object);
     });
   });
   SortReadingOrder(shown, [](const Shown& s) { return s.passage.area; });
