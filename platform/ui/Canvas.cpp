@@ -179,7 +179,11 @@ void Collect(GameObject* object, size_t batch, Sink& walk, Inherited from) {
   entry.groupsBlockRaycasts = from.blocksRaycasts;
   walk.Add(entry, batch);
 
-  for (size_t i = 0; i < object->childCount(); ++i) Collect(object->GetChild(i), batch, walk, from);
+  // A switched-off child is passed over here, without a call and a copy of what it would inherit.
+  for (size_t i = 0; i < object->childCount(); ++i) {
+    GameObject* child = object->GetChild(i);
+    if (child->activeSelf() && !child->destroyPending()) Collect(child, batch, walk, from);
+  }
 }
 
 // The walk's lists, kept for the next walk on this thread (a walk calls nothing that walks again).
