@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "platform/log/Log.h"
 #include "server/AnalyticsRoutes.h"
@@ -74,15 +75,11 @@ bool ReferenceServer::Running() const { return api_ && api_->is_running(); }
 std::string ReferenceServer::Prepare() {
   if (context_) return {};
   if (options_.token.empty()) return "no API token is set";
-  Result<Content> content = Content::Load(options_.contentDir + "/story");
-  if (!content) return content.Error();
-  // A missing picture is not fatal (the client shows the item without it), but worth a line.
-  for (const auto& def : content->items) {
-    for (const char* size : {"_small.png", "_large.png"}) {
-      const auto picture = std::filesystem::path(options_.contentDir) / "game-images" / (*def.item.nameCode + size);
-      if (!std::filesystem::exists(picture)) Log::Warning("Item picture missing: " + picture.string());
-    }
-  }
+  // The story's content is read while the storage opens: the one parses its files, the other mostly waits
+  // for the disk (a new database's first commits are synced).
+  std::future<Result<Content>> loading =
+      std::async(std::launch::async | std::launch::deferred,
+                 [story = options_.contentDir + "/story"] { return Content::Load(story); });
   StorageOptions storage;
   storage.databaseUrl = options_.databaseUrl;
   storage.poolSize = options_.databasePool;
@@ -94,7 +91,16 @@ std::string ReferenceServer::Prepare() {
     storage.dataDir = options_.dataDir;
   }
   auto opened = Storage::Open(storage);
+  Result<Content> content = loading.get();
+  if (!content) return content.Error();
   if (!opened) return opened.Error();
+  // A missing picture is not fatal (the client shows the item without it), but worth a line.
+  for (const auto& def : content->items) {
+    for (const char* size : {"_small.png", "_large.png"}) {
+      const auto picture = std::filesystem::path(options_.contentDir) / "game-images" / (*def.item.nameCode + size);
+      if (!std::filesystem::exists(picture)) Log::Warning("Item picture missing: " + picture.string());
+    }
+  }
   Log::Info("Players and cloud data: " + (*opened)->Describe());
   context_ = std::make_unique<ServerContext>(options_, std::move(content).Value(), std::move(opened).Value());
 
