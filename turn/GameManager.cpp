@@ -205,7 +205,8 @@ void GameManager::OnConsequensesHide() {
 }
 
 void GameManager::OnResultsHide() {
-  const State state = DataManager::state();
+  // Read where it is kept: nothing below changes it before the answer to the next move.
+  const State& state = DataManager::state();
   DataManager::Money(state.money);
   DataManager::Karma(state.karma);
 
