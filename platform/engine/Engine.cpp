@@ -172,8 +172,7 @@ void Engine::RunUpdates(bool late) {
     }
     // The call may have destroyed the component: its slot is cleared then, so look before touching it.
     if (i < list.components.size() && list.components[i] == c && (late ? c->noLateUpdate_ : c->noUpdate_)) {
-      list.components[i] = nullptr;
-      ++list.holes;
+      list.Remove(i);
     }
   }
 }
@@ -186,7 +185,7 @@ void Engine::Compact() {
   }
   for (size_t pass = 0; pass < 2; ++pass) {
     UpdateList& list = updating_[pass];
-    if (list.holes == 0) continue;
+    if (!list.WorthCompacting()) continue;
     list.Compact([pass](Component* c, size_t index) { c->updatingIndex_[pass] = index; });
   }
   std::erase_if(routines_, [](const auto& state) { return state->finished; });
@@ -220,10 +219,7 @@ void Engine::Unregister(Component* component) {
   for (size_t pass = 0; pass < 2; ++pass) {
     UpdateList& list = updating_[pass];
     const size_t index = component->updatingIndex_[pass];
-    if (index < list.components.size() && list.components[index] == component) {
-      list.components[index] = nullptr;
-      ++list.holes;
-    }
+    if (index < list.components.size() && list.components[index] == component) list.Remove(index);
   }
   if (!component->started_) std::erase(pendingStarts_, component);
   const auto routines = component->routines_;

@@ -191,6 +191,14 @@ class Engine {
       enabled[index / 64] = on ? enabled[index / 64] | bit : enabled[index / 64] & ~bit;
     }
     bool IsMarked(size_t index) const { return (enabled[index / 64] >> (index % 64)) & 1; }
+    // Leaves a hole, which the walk passes over by its bit until the list closes its holes.
+    void Remove(size_t index) {
+      components[index] = nullptr;
+      Mark(index, false);
+      ++holes;
+    }
+    // Closing the holes walks the whole list: it waits until they are a quarter of it.
+    bool WorthCompacting() const { return holes > 0 && holes * 4 >= components.size(); }
     // Closes the holes in place, keeping the order and the bits; `moved` hears each entry's new index.
     template <class Moved>
     void Compact(Moved moved) {

@@ -156,6 +156,22 @@ TEST_F(Lifecycle, EachPassReachesTheEnabledComponentsThatHaveItInOrder) {
   Take();
   Frames(1);
   EXPECT_EQ(Take(), expected(on));
+  // Most of them gone at once: the lists close their holes and go on as before.
+  for (int i = 0; i < kCount; ++i) {
+    if (on[i] && i % 2 == 0) {
+      Object::Destroy(components[i]->gameObject());
+      on[i] = false;
+    }
+  }
+  Frames(1);
+  Take();
+  Frames(1);
+  EXPECT_EQ(Take(), expected(on));
+  components[1]->SetEnabled(false);
+  on[1] = false;
+  Take();
+  Frames(1);
+  EXPECT_EQ(Take(), expected(on));
 }
 
 TEST_F(Lifecycle, NeverAwakenedComponentGetsNoOnDestroy) {
