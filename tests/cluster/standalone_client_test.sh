@@ -57,7 +57,7 @@ mkdir -p "$work/reinstalled"
 cp "$work/first/game-service-device" "$work/reinstalled/"
 play reinstalled 3 8
 
-python3 - "$work" <<'PY'
+if python3 - "$work" <<'PY'
 import json, sys
 work = sys.argv[1]
 first, again = (json.load(open(f"{work}/{name}.json")) for name in ("first", "reinstalled"))
@@ -78,3 +78,14 @@ print(json.dumps({"first_turns": first["turns"], "left_at": left["step"], "went_
                   "faults": faults}))
 sys.exit(1 if faults else 0)
 PY
+then
+  exit 0
+fi
+# What the runs said about signing in and finding the save, for a failure seen only under load.
+for name in first reinstalled; do
+  echo "--- $name: sign-in, save and warning lines"
+  grep -E 'auth|Auth|Save from|Downloaded|Nobody|warning|error' "$work/$name.log" | cut -c1-300 | tail -n 40 || true
+done
+echo "--- server: sign-ins, cloud and warning lines"
+grep -E "signin|token|/cloud/|listening|warning|error" "$work/server.log" | tail -n 30 || true
+exit 1
