@@ -143,10 +143,14 @@ TEST_F(Lifecycle, EachPassReachesTheEnabledComponentsThatHaveItInOrder) {
       on[i] = false;
     }
   }
-  Frames(1);
-  Take();
-  Frames(1);
-  EXPECT_EQ(Take(), expected(on));
+  // A frame for the changes to take hold, then one that must reach exactly the components left on.
+  const auto checkNextFrame = [&] {
+    Frames(1);
+    Take();
+    Frames(1);
+    EXPECT_EQ(Take(), expected(on));
+  };
+  checkNextFrame();
   for (int i = 0; i < kCount; ++i) {
     if (i % 7 == 0 && i % 11 != 0) {
       components[i]->SetEnabled(true);
@@ -163,10 +167,7 @@ TEST_F(Lifecycle, EachPassReachesTheEnabledComponentsThatHaveItInOrder) {
       on[i] = false;
     }
   }
-  Frames(1);
-  Take();
-  Frames(1);
-  EXPECT_EQ(Take(), expected(on));
+  checkNextFrame();
   components[1]->SetEnabled(false);
   on[1] = false;
   Take();
