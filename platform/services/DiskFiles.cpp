@@ -91,6 +91,24 @@ bool EnsureParent(const fs::path& target, std::string& error) {
   return !ec;
 }
 
+// Opens `path` for writing, created when missing; its folder is made only when the file cannot be opened
+// for want of it. -1 with `error` set (or errno) when it cannot be.
+int OpenCreating(const std::string& path, int flags, std::string& error) {
+  int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == ENOENT && EnsureParent(fs::path(path), error)) {
+    fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0666);
+  }
+  return fd;
+}
+
+// Writes `text` over the file from its start and cuts it only when it was longer (`before` bytes):
+// reusing the inode spares a new one and a rename, and cutting after the write, not to nothing before
+// it, spares the file system from flushing the blocks at the close as for a file rewritten from empty.
+bool WriteOver(int fd, std::string_view text, off_t before) {
+  return WriteFullyAt(fd, text.data(), text.size()) &&
+         (before <= static_cast<off_t>(text.size()) || ::ftruncate(fd, static_cast<off_t>(text.size())) == 0);
+}
+
 }  // namespace
 
 std::optional<std::string> DiskFiles::ReadAllText(const std::string& path) const {
@@ -127,20 +145,12 @@ bool DiskFiles::OverwriteText(const std::string& path, std::string_view text) {
   if (fs::path(path).filename().empty()) {
     error = "not a file name";
   } else {
-    // Reusing the file's inode spares the file system a new one and a rename on every write; cutting it
-    // to length after the write, not to nothing before it, spares the file system from flushing its
-    // blocks at the close as it does for a file rewritten from empty, and a file that was no longer needs
-    // no cut at all. Its folder is looked for only when the file cannot be opened.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == ENOENT && EnsureParent(fs::path(path), error)) {
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    }
+    const int fd = OpenCreating(path, O_WRONLY, error);
     if (fd < 0) {
       if (error.empty()) error = std::strerror(errno);
     } else {
       const off_t before = ::lseek(fd, 0, SEEK_END);
-      bool ok = before >= 0 && WriteFullyAt(fd, text.data(), text.size()) &&
-                (before <= static_cast<off_t>(text.size()) || ::ftruncate(fd, static_cast<off_t>(text.size())) == 0);
+      bool ok = before >= 0 && WriteOver(fd, text, before);
       if (!ok) error = std::strerror(errno);
       if (::close(fd) != 0 && ok) {
         ok = false;
@@ -192,21 +202,14 @@ class DiskKeptFile final : public IKeptFile {
         // Missing, replaced since it was opened, or opened for reading only: opened anew, its folder
         // made only when the file cannot be opened.
         Close();
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno == ENOENT && EnsureParent(fs::path(path_), error)) {
-          fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        }
+        fd_ = OpenCreating(path_, O_RDWR, error);
         if (fd_ >= 0 && ::fstat(fd_, &info) != 0) Close();
         if (fd_ >= 0) Remember(info, true);
       }
       if (fd_ < 0) {
         if (error.empty()) error = std::strerror(errno);
       } else {
-        // As OverwriteText: written from the start, then cut only when the file was longer.
-        const bool ok =
-            WriteFullyAt(fd_, text.data(), text.size()) &&
-            (info.st_size <= static_cast<off_t>(text.size()) || ::ftruncate(fd_, static_cast<off_t>(text.size())) == 0);
-        if (ok) return true;
+        if (WriteOver(fd_, text, info.st_size)) return true;
         error = std::strerror(errno);
       }
     }
