@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
-#include "story/records/JsonWriter.h"
+#include "platform/json/JsonWriter.h"
 
 namespace HttpReply {
 

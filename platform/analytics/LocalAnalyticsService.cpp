@@ -1,7 +1,5 @@
 #include "platform/analytics/LocalAnalyticsService.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -10,6 +8,7 @@
 #include <random>
 
 #include "platform/analytics/AnalyticsCollector.h"
+#include "platform/json/JsonWriter.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
 
@@ -59,90 +58,15 @@ void LocalAnalyticsService::ActivateApp() { LogEvent("fb_mobile_activate_app", {
 
 namespace {
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool IsUtf8(std::string_view text) {
-  const auto* byte = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = byte + text.size();
-  while (byte < end) {
-    const unsigned char lead = *byte;
-    if (lead < 0x80) {
-      ++byte;
-      continue;
-    }
-    int length;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (end - byte < length || byte[1] < low || byte[1] > high) return false;
-    for (int i = 2; i < length; ++i) {
-      if (byte[i] < 0x80 || byte[i] > 0xBF) return false;
-    }
-    byte += length;
-  }
-  return true;
-}
-
 // A JSON string as the JSON library writes it: UTF-8 kept as it is, quotes, backslashes and control
 // characters escaped. Names and texts come from content and players: text that is not UTF-8 goes through
 // the library, which replaces the bad bytes rather than throwing.
 void AppendString(std::string& out, std::string_view text) {
-  if (!IsUtf8(text)) {
-    out += nlohmann::ordered_json(std::string(text))
-               .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    return;
-  }
-  out += '"';
-  // Runs of characters that need no escape go in whole.
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.data() + plain, i - plain);
-    plain = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += fmt::format("\\u{:04x}", c);
-    }
-  }
-  out.append(text.data() + plain, text.size() - plain);
-  out += '"';
+  const std::size_t used = out.size();
+  if (AppendJsonString(out, text)) return;
+  out.resize(used);
+  out += nlohmann::ordered_json(std::string(text)).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
-
-}  // namespace
-
-namespace {
 
 // What every line of one service in one installation opens with.
 std::string LinePrefix(std::string_view installation, std::string_view service) {

@@ -1,6 +1,6 @@
 // Compact JSON output for the wire records and anything else written in a fixed order. Writes go
 // straight into a buffer grown ahead of them, so a value costs a bound check and a copy.
-#include "story/records/JsonWriter.h"
+#include "platform/json/JsonWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -259,10 +259,11 @@ void JsonWriter::String(std::string_view value) {
   needComma_ = true;
 }
 
-void AppendJsonString(std::string& out, std::string_view text) {
+bool AppendJsonString(std::string& out, std::string_view text) {
   const std::size_t used = out.size();
   out.resize(used + QuotedBound(text.size()));
   bool replaced = false;
   char* end = WriteQuoted(out.data() + used, text, replaced);
   out.resize(end - out.data());
+  return !replaced;
 }

@@ -49,5 +49,5 @@ class JsonWriter {
 };
 
 // Appends text as a quoted JSON string. Quotes, backslashes and control characters are escaped;
-// valid UTF-8 passes through; each ill-formed UTF-8 sequence becomes U+FFFD.
-void AppendJsonString(std::string& out, std::string_view text);
+// valid UTF-8 passes through; each ill-formed UTF-8 sequence becomes U+FFFD. True when none did.
+bool AppendJsonString(std::string& out, std::string_view text);

@@ -10,7 +10,7 @@
 
 #include "story/records/Fields.h"
 #include "story/records/JsonReader.h"
-#include "story/records/JsonWriter.h"
+#include "platform/json/JsonWriter.h"
 #include "story/records/Result.h"
 
 namespace json_detail {

@@ -1,6 +1,6 @@
 // The writer's output goes to the server and into saves, so it must be valid JSON whatever the
 // texts hold, and its numbers must read back exactly.
-#include "story/records/JsonWriter.h"
+#include "platform/json/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
