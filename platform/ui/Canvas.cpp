@@ -39,6 +39,42 @@ struct DrawKinds {};
   return k;
 }
 
+// What an object passes down to its children. Its fields are written one by one and read one by one:
+// the struct is never copied whole right after being written, which would wait on the stores.
+struct Inherited {
+  RectTransform::Frame frame;  // of the nearest rectangle above, when `framed`
+  Rect clip;                   // where the masks above let it show, when `clipped`
+  float alpha = 1;
+  bool framed = false;
+  bool clipped = false;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+  bool underCanvas = false;
+  bool offscreenShown = false;  // off-screen canvases are drawn too (a picture of one)
+};
+
+// What the walk found on one object, handed to its sink.
+struct Found {
+  GameObject* object;
+  RectTransform* rectTransform;
+  Graphic* graphic;
+  Selectable* selectable;
+  const Rect& worldRect;
+  const Inherited& from;  // what the object passes down, which it shows with
+};
+
+void Fill(Canvas::Drawn& entry, const Found& found) {
+  entry.object = found.object;
+  entry.rectTransform = found.rectTransform;
+  entry.graphic = found.graphic;
+  entry.selectable = found.selectable;
+  entry.worldRect = found.worldRect;
+  if (found.from.clipped) entry.clip = found.from.clip;
+  entry.groupAlpha = found.from.alpha;
+  entry.groupsInteractable = found.from.interactable;
+  entry.groupsBlockRaycasts = found.from.blocksRaycasts;
+}
+
 // The entries in walk order, each with the batch it draws in; batches are drawn by their order,
 // ties in the order they were opened.
 struct Walk {
@@ -50,8 +86,8 @@ struct Walk {
     batchOrder.push_back(order);
     return batchOrder.size() - 1;
   }
-  void Add(const Canvas::Drawn& entry, size_t batch) {
-    entries.push_back(entry);
+  void Add(const Found& found, size_t batch) {
+    Fill(entries.emplace_back(), found);
     batchOf.push_back(static_cast<std::uint32_t>(batch));
   }
   void Clear() {
@@ -103,9 +139,11 @@ struct LastPicked {
     batchOrder.push_back(order);
     return batchOrder.size() - 1;
   }
-  void Add(const Canvas::Drawn& entry, size_t batch) {
+  void Add(const Found& what, size_t batch) {
     const int order = batchOrder[batch];
     if (found && (order < foundOrder || (order == foundOrder && batch < foundBatch))) return;
+    Canvas::Drawn entry;
+    Fill(entry, what);
     if (!pick(entry)) return;
     found = entry.object;
     foundOrder = order;
@@ -113,23 +151,13 @@ struct LastPicked {
   }
 };
 
-// What an object passes down to its children.
-struct Inherited {
-  std::optional<RectTransform::Frame> frame;  // of the nearest rectangle above
-  std::optional<Rect> clip;
-  float alpha = 1;
-  bool interactable = true;
-  bool blocksRaycasts = true;
-  bool underCanvas = false;
-  bool offscreenShown = false;  // off-screen canvases are drawn too (a picture of one)
-};
-
 // Walks hand each entry to a sink: a Walk lists them, a LastPicked keeps the last one it picks.
 template <class Sink>
-void Collect(GameObject* object, size_t batch, Sink& walk, Inherited from) {
+void Collect(GameObject* object, size_t batch, Sink& walk, const Inherited& above) {
   if (!object->activeSelf() || object->destroyPending()) return;
-  Canvas::Drawn entry;
-  entry.object = object;
+  RectTransform* rectTransform = nullptr;
+  Graphic* graphic = nullptr;
+  Selectable* selectable = nullptr;
   const Canvas* canvas = nullptr;
   const RectMask2D* mask = nullptr;
   bool groups = false;
@@ -138,48 +166,63 @@ void Collect(GameObject* object, size_t batch, Sink& walk, Inherited from) {
     const std::uint8_t kinds = KindsOf(c);
     if (kinds == kSeen) continue;  // none of the kinds drawing asks about
     if ((kinds & kCanvas) && !canvas) canvas = static_cast<const Canvas*>(c);
-    if ((kinds & kRect) && !entry.rectTransform) entry.rectTransform = static_cast<RectTransform*>(c);
+    if ((kinds & kRect) && !rectTransform) rectTransform = static_cast<RectTransform*>(c);
     if ((kinds & kMask) && !mask && c->enabled()) mask = static_cast<const RectMask2D*>(c);
-    if ((kinds & kGraphic) && !entry.graphic && c->enabled()) entry.graphic = static_cast<Graphic*>(c);
-    if ((kinds & kSelectable) && !entry.selectable && c->enabled()) entry.selectable = static_cast<Selectable*>(c);
+    if ((kinds & kGraphic) && !graphic && c->enabled()) graphic = static_cast<Graphic*>(c);
+    if ((kinds & kSelectable) && !selectable && c->enabled()) selectable = static_cast<Selectable*>(c);
     groups = groups || (kinds & kGroup);
   }
 
+  Inherited from;
+  from.offscreenShown = above.offscreenShown;
+  from.underCanvas = above.underCanvas;
   if (canvas) {
-    if (!canvas->enabled() || (canvas->offscreen && !from.offscreenShown)) return;
-    if (!from.underCanvas) {
+    if (!canvas->enabled() || (canvas->offscreen && !above.offscreenShown)) return;
+    if (!above.underCanvas) {
       batch = walk.Open(canvas->sortingOrder);
       from.underCanvas = true;
     }
   }
 
+  float alpha = above.alpha;
+  bool interactable = above.interactable;
+  bool blocksRaycasts = above.blocksRaycasts;
   if (groups) {
     object->VisitComponents<CanvasGroup>([&](const CanvasGroup* group) {
       if (group->enabled() && group->ignoreParentGroups) {
-        from.alpha = 1;
-        from.interactable = from.blocksRaycasts = true;
+        alpha = 1;
+        interactable = blocksRaycasts = true;
       }
     });
     object->VisitComponents<CanvasGroup>([&](const CanvasGroup* group) {
       if (!group->enabled()) return;
-      from.alpha *= group->alpha;
-      from.interactable = from.interactable && group->interactable;
-      from.blocksRaycasts = from.blocksRaycasts && group->blocksRaycasts;
+      alpha *= group->alpha;
+      interactable = interactable && group->interactable;
+      blocksRaycasts = blocksRaycasts && group->blocksRaycasts;
     });
   }
+  from.alpha = alpha;
+  from.interactable = interactable;
+  from.blocksRaycasts = blocksRaycasts;
 
-  if (entry.rectTransform) {
-    from.frame = entry.rectTransform->FrameIn(from.frame ? &*from.frame : nullptr);
-    entry.worldRect = from.frame->WorldRect();
-    if (mask) from.clip = from.clip ? from.clip->Intersection(entry.worldRect) : entry.worldRect;
+  Rect worldRect;
+  from.clipped = above.clipped;
+  if (above.clipped) from.clip = above.clip;
+  if (rectTransform) {
+    from.frame = rectTransform->FrameIn(above.framed ? &above.frame : nullptr);
+    from.framed = true;
+    worldRect = from.frame.WorldRect();
+    if (mask) {
+      from.clip = above.clipped ? above.clip.Intersection(worldRect) : worldRect;
+      from.clipped = true;
+    }
+  } else if (above.framed) {
+    from.frame = above.frame;
+    from.framed = true;
   }
-  entry.clip = from.clip;
-  entry.groupAlpha = from.alpha;
-  entry.groupsInteractable = from.interactable;
-  entry.groupsBlockRaycasts = from.blocksRaycasts;
-  walk.Add(entry, batch);
+  walk.Add(Found{object, rectTransform, graphic, selectable, worldRect, from}, batch);
 
-  // A switched-off child is passed over here, without a call and a copy of what it would inherit.
+  // A switched-off child is passed over here, without a call.
   for (size_t i = 0; i < object->childCount(); ++i) {
     GameObject* child = object->GetChild(i);
     if (child->activeSelf() && !child->destroyPending()) Collect(child, batch, walk, from);
