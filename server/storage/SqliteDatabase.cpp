@@ -100,9 +100,23 @@ Result<std::shared_ptr<SqliteDatabase>> SqliteDatabase::Open(const std::string& 
       // The size holds for a new file only; one made before keeps its own.
       database->Exec("PRAGMA page_size=16384");
       database->Exec("PRAGMA journal_mode=WAL");
-      // A checkpoint every 4 MB of log, as SQLite's own 1000 pages of 4 KB had it.
-      sqlite3_wal_autocheckpoint(db, std::max(1, (4 << 20) / database->PageSize()));
-      database->Exec(sync == Sync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+      const char* synchronous = sync == Sync::Full ? "FULL" : "NORMAL";
+      database->Exec((std::string("PRAGMA synchronous=") + synchronous).c_str());
+      // A checkpoint every 4 MB of log, as SQLite's own 1000 pages of 4 KB had it, on the checkpointer's
+      // thread; without one (its connection refused), by the commit that fills the log.
+      database->checkpointFrames_ = std::max(1, (4 << 20) / database->PageSize());
+      SqliteDatabase* self = database.get();
+      auto finish = [self] {  // through the writers' own connection, under their lock
+        const std::lock_guard lock(self->mutex_);
+        sqlite3_wal_checkpoint_v2(self->db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      };
+      if (auto checkpointer =
+              LogCheckpointer::Open(path, synchronous, 2 * database->checkpointFrames_, std::move(finish))) {
+        database->checkpointer_ = std::move(checkpointer).Value();
+        sqlite3_wal_hook(db, &SqliteDatabase::Committed, database.get());
+      } else {
+        sqlite3_wal_autocheckpoint(db, database->checkpointFrames_);
+      }
     }
   } catch (const StorageError& error) {
     return Opened::Failure(std::string("cannot set up ") + target + ": " + error.what());
@@ -111,12 +125,19 @@ Result<std::shared_ptr<SqliteDatabase>> SqliteDatabase::Open(const std::string& 
 }
 
 SqliteDatabase::~SqliteDatabase() {
+  checkpointer_.reset();  // the writers' connection closes last and folds the whole log back
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   sqlite3_close(db_);
 }
 
 void SqliteDatabase::Fail(const std::string& what) const {
   throw StorageError("SQLite: " + what + ": " + sqlite3_errmsg(db_));
+}
+
+int SqliteDatabase::Committed(void* self, sqlite3*, const char*, int frames) {
+  auto& database = *static_cast<SqliteDatabase*>(self);
+  if (frames >= database.checkpointFrames_) database.checkpointer_->Wake();
+  return SQLITE_OK;
 }
 
 int SqliteDatabase::PageSize() {

@@ -1,6 +1,7 @@
 // A SqlDatabase in one SQLite file (WAL, one connection shared by the server's threads under a lock) or
 // in memory. Statements are prepared once and kept. Other processes may open the same file: a write
-// transaction waits up to five seconds for theirs.
+// transaction waits up to five seconds for theirs. The log is folded back into the file by a
+// LogCheckpointer, off the commits' way.
 #pragma once
 
 #include <map>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "server/storage/LogCheckpointer.h"
 #include "server/storage/SqlDatabase.h"
 #include "story/records/Result.h"
 
@@ -39,8 +41,12 @@ class SqliteDatabase final : public SqlDatabase {
   // Runs a prepared statement that gives no rows; a failure throws StorageError. Under mutex_.
   void Step(std::string_view sql);
   [[noreturn]] void Fail(const std::string& what) const;
+  // SQLite's call after each commit, with the frames in the log.
+  static int Committed(void* self, sqlite3* db, const char* name, int frames);
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+  int checkpointFrames_ = 0;  // a log this long is folded back
+  std::unique_ptr<LogCheckpointer> checkpointer_;
 };

@@ -417,6 +417,59 @@ TEST(SqliteStorage, AFolderOfAnEarlierServerOpensWithItsPlayersAndSignIns) {
   }
 }
 
+// The log is folded back into the file off the commits' way: a full log reaches the file once the
+// writes stop, commits that never pause still have it started over, and every write reads back after a
+// restart.
+TEST(SqliteStorage, TheLogIsFoldedBackWhileCommitsGoOnAndNothingIsLost) {
+  const auto folder = std::filesystem::temp_directory_path() / UniqueName("morvane-log-");
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "players.sqlite").string();
+  constexpr std::uintmax_t kPage = 16 * 1024;
+  constexpr int kRows = 400;  // each a page of its own: half again the log of a checkpoint
+  const auto value = [](int row, int round) {
+    return std::string(12'000, static_cast<char>('a' + (row + round) % 26));
+  };
+  {
+    auto opened = SqliteDatabase::Open(path, SqliteDatabase::Sync::Normal);
+    ASSERT_TRUE(opened) << opened.Error();
+    SqlDatabase& database = **opened;
+    database.Transact([](SqlTransaction& t) { t.Execute("CREATE TABLE rows (id INTEGER PRIMARY KEY, value TEXT)"); });
+    for (int row = 0; row < kRows; ++row) {
+      database.Transact([&](SqlTransaction& t) {
+        t.Execute("INSERT INTO rows (id, value) VALUES ($1, $2)", {std::int64_t{row}, value(row, 0)});
+      });
+    }
+    // Nobody commits now: only the checkpointer can bring the rows into the file.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::filesystem::file_size(path) < kRows * 12'000u && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GE(std::filesystem::file_size(path), kRows * 12'000u) << "the full log never reached the file";
+
+    std::uintmax_t longest = 0;
+    for (int round = 1; round <= 4; ++round) {
+      for (int row = 0; row < kRows; ++row) {
+        database.Transact([&](SqlTransaction& t) {
+          t.Execute("UPDATE rows SET value = $1 WHERE id = $2", {value(row, round), std::int64_t{row}});
+        });
+        longest = std::max(longest, std::filesystem::file_size(path + "-wal"));
+      }
+    }
+    EXPECT_LT(longest, kRows * 4 * kPage) << "the log was never started over";
+  }
+  auto reopened = SqliteDatabase::Open(path, SqliteDatabase::Sync::Normal);
+  ASSERT_TRUE(reopened) << reopened.Error();
+  (*reopened)->Transact([&](SqlTransaction& t) {
+    const auto rows = t.Query("SELECT id, value FROM rows ORDER BY id");
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRows));
+    for (int row = 0; row < kRows; ++row) {
+      ASSERT_EQ(rows[static_cast<std::size_t>(row)].Text(1), value(row, 4)) << "row " << row;
+    }
+  });
+  reopened = Result<std::shared_ptr<SqliteDatabase>>::Failure("closed");
+  std::filesystem::remove_all(folder);
+}
+
 TEST(PostgresStorage, AnUnreachableDatabaseFailsToOpenInTimeWithoutItsPassword) {
   const auto nowhere = std::filesystem::temp_directory_path() / UniqueName("morvane-no-postgres-");
   std::filesystem::create_directories(nowhere);
