@@ -48,6 +48,49 @@ std::string SaveLabel(const std::string& key, const char* english, const std::st
 
 }  // namespace
 
+// The backup's text is made from the run's save as it stands when the preferences land it, not at each
+// save: the answers of a moment write it once. The answers' handlers change the save and save it in one
+// go, and a letter piece belongs to an answer saved already; any other change (the end shown, the start
+// values, a prize, a record, another save taken), and the end of the run, has the waiting text made first
+// (KeepBackupAsSaved), so a kill finds the backup as it was last saved.
+class SaveManager::PendingBackup {
+ public:
+  explicit PendingBackup(const std::optional<SaveData>& save) : save_(&save) {}
+
+  std::optional<std::string> Text() const { return save_ ? Make(*save_) : made_; }
+  // The save is about to change or go: the text is made from it now.
+  void Keep() {
+    if (!save_) return;
+    made_ = Make(*save_);
+    save_ = nullptr;
+  }
+
+ private:
+  // Nothing when there is no save or it cannot be written, which leaves the backup written last.
+  static std::optional<std::string> Make(const std::optional<SaveData>& save) {
+    if (!save) return std::nullopt;
+    try {
+      return WriteJson(*save);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("Cannot write the backup save: ") + e.what());
+      return std::nullopt;
+    }
+  }
+
+  const std::optional<SaveData>* save_;
+  std::optional<std::string> made_;
+};
+
+SaveManager::RunPart::~RunPart() { KeepBackupAsSaved(backup); }
+
+// The preferences hold the other share of a backup that waits to be made; a landed one is let go.
+void SaveManager::KeepBackupAsSaved(std::shared_ptr<PendingBackup>& backup) {
+  if (backup && backup.use_count() > 1) backup->Keep();
+  backup.reset();
+}
+
+void SaveManager::KeepBackupAsSaved() { KeepBackupAsSaved(Part().backup); }
+
 SaveManager::Links SaveManager::DefaultLinks() {
   Links links;
   links.createPlayer = [](std::function<void()> done) { Requests::CreatePlayer(std::move(done)); };
@@ -97,12 +140,10 @@ void SaveManager::SaveState(const State& state, bool force) {
 
 void SaveManager::SaveBackup() {
   if (!data()) return;
-  try {
-    // One preference write is one transaction: a crash leaves the previous backup whole.
-    Services::Prefs().SetString(backupKey, WriteJson(*data()));
-  } catch (const std::exception& e) {
-    Log::Error(std::string("Cannot write the backup save: ") + e.what());
-  }
+  std::shared_ptr<PendingBackup>& backup = Part().backup;
+  if (!backup) backup = std::make_shared<PendingBackup>(Part().data);
+  // One preference write is one transaction: a crash leaves the previous backup whole.
+  Services::Prefs().SetStringWhenDue(backupKey, [backup] { return backup->Text(); });
 }
 
 Task<std::optional<SaveData>> SaveManager::GetRemoteSave() {
@@ -197,6 +238,7 @@ void SaveManager::LoadAllData(std::function<void(int)> callback) {
 }
 
 void SaveManager::Take(SaveData save, std::function<void(int)> callback) {
+  KeepBackupAsSaved();
   data() = std::move(save);
   // The last run's cloud write did not land: the save just picked (the newest one known) goes instead.
   const auto database = DatabaseHandler::Database();
@@ -208,6 +250,7 @@ void SaveManager::Take(SaveData save, std::function<void(int)> callback) {
 }
 
 void SaveManager::CreateNew(std::function<void(int)> callback) {
+  KeepBackupAsSaved();
   data() = SaveData{};
   auto opened = [callback = std::move(callback)] {
     if (callback) callback(1);
@@ -240,17 +283,20 @@ void SaveManager::ReportEvent(const Event& event) {
 }
 
 void SaveManager::ReportLetter(const List<LetterData>& letterData) {
+  // The piece of an answer already saved: a backup landing with it holds a save that was whole.
   if (data()) data()->letterData = letterData;
 }
 
 void SaveManager::ReportStartValues(std::int32_t karma, std::int32_t money) {
   if (!data()) return;
+  KeepBackupAsSaved();
   data()->startKarma = karma;
   data()->startMoney = money;
 }
 
 void SaveManager::ReportDelta(std::int32_t karma, std::int32_t money) {
   if (!data()) return;
+  KeepBackupAsSaved();
   data()->startKarma += karma;
   data()->startMoney += money;
 }
@@ -268,7 +314,10 @@ void SaveManager::ReportYears(std::int32_t years) {
 }
 
 void SaveManager::ReportRecord(std::int32_t record) {
-  if (data() && record > data()->endlessRecord) data()->endlessRecord = record;
+  if (data() && record > data()->endlessRecord) {
+    KeepBackupAsSaved();
+    data()->endlessRecord = record;
+  }
   if (const auto& report = links().reportScore) report(static_cast<std::int64_t>(record) * 100);
 }
 
@@ -283,7 +332,9 @@ void SaveManager::ReportEnded() {
 }
 
 void SaveManager::ReportEndShown() {
-  if (data()) data()->endPending = false;
+  if (!data()) return;
+  KeepBackupAsSaved();
+  data()->endPending = false;
 }
 
 void SaveManager::ReportAnswer(HistoryEntry entry) {

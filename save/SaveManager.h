@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,9 @@ class SaveManager {
   // The backup, or null when there is none or it does not parse.
   static std::optional<SaveData> GetBackupSave();
 
+  // The event shown, the answer, an end and a history cleared are saved with the state that comes with
+  // them (SaveState right after); the other reports change the save until the next save, which a backup
+  // landing before it does not see, but for the letter (the piece of an answer saved already).
   static void ReportEvent(const Event& event);
   static void ReportLetter(const List<LetterData>& letterData);
   static void ReportStartValues(std::int32_t karma, std::int32_t money);
@@ -75,13 +79,21 @@ class SaveManager {
   static std::string ShortDate(std::int64_t ticks, const std::string& culture);
 
  private:
+  class PendingBackup;
   // The save of the run and the links it reaches.
   struct RunPart {
     std::optional<SaveData> data;
     Links links = DefaultLinks();
+    // What the preferences make the backup from when it lands; made once the first backup is asked for.
+    std::shared_ptr<PendingBackup> backup;
+    ~RunPart();
   };
   static RunPart& Part() { return Run::Current().Get<RunPart>(); }
 
+  // A backup waiting in the preferences to be made from the save is made now, from the save as it
+  // stands: the change about to come is not saved with it.
+  static void KeepBackupAsSaved();
+  static void KeepBackupAsSaved(std::shared_ptr<PendingBackup>& backup);
   static void Take(SaveData save, std::function<void(int)> callback);
   static void CreateNew(std::function<void(int)> callback);
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,14 @@ class IPrefs {
   // The stored string, or `defaultValue` when the key is missing or holds an integer.
   virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) const = 0;
   virtual void SetString(std::string_view key, std::string_view value) = 0;
+  // Sets `key` to the string `make` gives, asked for only when it is needed: when the write lands, or
+  // when the key is read before that. A value written many times within a store's moment (Flush) is
+  // then made once. `make` gives nothing to take the change back: the key holds what the store last
+  // wrote. It is called at most once, under the store's lock, and must not throw. A store that writes
+  // each change at once asks at once.
+  virtual void SetStringWhenDue(std::string_view key, std::function<std::optional<std::string>()> make) {
+    if (auto text = make()) SetString(key, *text);
+  }
   // True when the key holds a value of either kind.
   virtual bool HasKey(std::string_view key) const = 0;
   virtual void DeleteKey(std::string_view key) = 0;

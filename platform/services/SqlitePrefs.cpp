@@ -227,9 +227,27 @@ SqlitePrefs::~SqlitePrefs() {
   WritePending();
 }
 
+SqlitePrefs::Values::iterator SqlitePrefs::Find(std::string_view key) const {
+  const auto found = values_.find(key);
+  if (found == values_.end()) return found;
+  Later* later = std::get_if<Later>(&found->second);
+  if (!later) return found;
+  if (std::optional<std::string> made = (*later)()) {
+    found->second = std::move(*made);
+    return found;
+  }
+  // Taken back: the key is what the file holds.
+  if (std::optional<Value> stored = store_ ? store_->Read(key) : std::nullopt) {
+    found->second = std::move(*stored);
+    return found;
+  }
+  values_.erase(found);
+  return values_.end();
+}
+
 int SqlitePrefs::GetInt(std::string_view key, int defaultValue) const {
   std::lock_guard lock(mutex_);
-  const auto found = values_.find(key);
+  const auto found = Find(key);
   if (found == values_.end()) return defaultValue;
   const auto* value = std::get_if<std::int64_t>(&found->second);
   return value && *value >= INT_MIN && *value <= INT_MAX ? static_cast<int>(*value) : defaultValue;
@@ -237,7 +255,7 @@ int SqlitePrefs::GetInt(std::string_view key, int defaultValue) const {
 
 std::string SqlitePrefs::GetString(std::string_view key, std::string_view defaultValue) const {
   std::lock_guard lock(mutex_);
-  const auto found = values_.find(key);
+  const auto found = Find(key);
   if (found == values_.end()) return std::string(defaultValue);
   const auto* value = std::get_if<std::string>(&found->second);
   return value ? *value : std::string(defaultValue);
@@ -245,7 +263,7 @@ std::string SqlitePrefs::GetString(std::string_view key, std::string_view defaul
 
 bool SqlitePrefs::HasKey(std::string_view key) const {
   std::lock_guard lock(mutex_);
-  return values_.contains(key);
+  return Find(key) != values_.end();
 }
 
 void SqlitePrefs::SetInt(std::string_view key, int value) {
@@ -256,6 +274,11 @@ void SqlitePrefs::SetInt(std::string_view key, int value) {
 void SqlitePrefs::SetString(std::string_view key, std::string_view value) {
   std::lock_guard lock(mutex_);
   Set(key, std::string(value));
+}
+
+void SqlitePrefs::SetStringWhenDue(std::string_view key, std::function<std::optional<std::string>()> make) {
+  std::lock_guard lock(mutex_);
+  Set(key, Later(std::move(make)));
 }
 
 void SqlitePrefs::DeleteKey(std::string_view key) {
@@ -311,7 +334,7 @@ void SqlitePrefs::FlushDue() {
 // Writes `key`'s value in memory (its absence as a delete) as one statement; on failure SQLite has undone
 // it and the value in memory goes back to the file's.
 bool SqlitePrefs::WriteOne(std::string_view key) {
-  const auto found = values_.find(key);
+  const auto found = Find(key);
   sqlite3_stmt* statement = found == values_.end() ? store_->remove : store_->upsert;
   StatementUse use(statement);
   BindText(*use, 1, key);

@@ -13,8 +13,10 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <variant>
@@ -42,6 +44,7 @@ class SqlitePrefs : public IPrefs {
   bool HasKey(std::string_view key) const override;
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
+  void SetStringWhenDue(std::string_view key, std::function<std::optional<std::string>()> make) override;
   // One transaction around them all (joined by writes of other threads meanwhile).
   void WriteTogether(const std::function<void()>& writes) override;
   void Flush() override;
@@ -55,13 +58,17 @@ class SqlitePrefs : public IPrefs {
 
  private:
   struct Store;
+  // A string made when it is needed (SetStringWhenDue).
+  using Later = std::function<std::optional<std::string>()>;
   // What a key holds; a kind this store never writes (a real, a blob) reads as missing in either kind.
-  using Value = std::variant<std::monostate, std::int64_t, std::string>;
+  using Value = std::variant<std::monostate, std::int64_t, std::string, Later>;
   using Values = std::map<std::string, Value, std::less<>>;
 
   // Each with the mutex held. Set changes the value in memory, Changed marks it unwritten, and both write
   // what is due.
   void Set(std::string_view key, Value value);
+  // The key's entry with a string made later made now (end() when it gave nothing and the file has none).
+  Values::iterator Find(std::string_view key) const;
   void Changed(std::string_view key);
   void WriteIfDue();
   void WritePending();
@@ -76,7 +83,7 @@ class SqlitePrefs : public IPrefs {
   mutable std::mutex mutex_;
   std::unique_ptr<Store> store_;
   int together_ = 0;  // depth of WriteTogether
-  Values values_;
+  mutable Values values_;  // reads make what waits to be made
   std::set<std::string, std::less<>> unwritten_;  // keys changed since the last write
   bool clearUnwritten_ = false;                   // DeleteAll since the last write
   CoarseClock::time_point oldestUnwritten_;

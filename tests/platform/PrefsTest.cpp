@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -112,6 +113,17 @@ TYPED_TEST(PrefsContract, DeleteKeyAndDeleteAll) {
   // The store is usable after being cleared.
   prefs.SetInt("music", 0);
   EXPECT_TRUE(prefs.HasKey("music"));
+}
+
+// A string made when due reads as made; one that gives nothing leaves the value before it.
+TYPED_TEST(PrefsContract, AStringMadeWhenDueReadsAsMade) {
+  IPrefs& prefs = *this->prefs;
+  prefs.SetStringWhenDue("backupSave", [] { return std::optional<std::string>("turn 1"); });
+  EXPECT_EQ(prefs.GetString("backupSave"), "turn 1");
+  prefs.SetStringWhenDue("backupSave", [] { return std::optional<std::string>(); });
+  EXPECT_EQ(prefs.GetString("backupSave"), "turn 1");
+  prefs.SetStringWhenDue("never-made", [] { return std::optional<std::string>(); });
+  EXPECT_FALSE(prefs.HasKey("never-made"));
 }
 
 class SqlitePrefsFile : public ::testing::Test {
@@ -265,6 +277,48 @@ TEST_F(SqlitePrefsFile, DelayedWritesWaitInMemoryAndLandTogether) {
   EXPECT_FALSE(closed.HasKey("turn")) << "the clear waiting at close was lost";
   EXPECT_FALSE(closed.HasKey("backupSave"));
   EXPECT_EQ(closed.GetInt("after clearing"), 3);
+}
+
+// With a write delay, a string made when due is made from what it reads when it lands or is first read,
+// once however often it was set; one dropped before that is never made.
+TEST_F(SqlitePrefsFile, AStringMadeWhenDueIsMadeFromWhatIsThereWhenItLandsOrIsRead) {
+  SqlitePrefs prefs(path, std::chrono::hours(1));
+  int turn = 0;
+  std::vector<int> made;  // the turns each make saw
+  const auto set = [&] {
+    prefs.SetStringWhenDue("backupSave", [&] {
+      made.push_back(turn);
+      return std::optional<std::string>("turn " + std::to_string(turn));
+    });
+  };
+  for (turn = 1; turn <= 3; ++turn) set();
+  turn = 4;
+  EXPECT_FALSE(SqlitePrefs(path).HasKey("backupSave"));
+  prefs.Flush();
+  EXPECT_EQ(SqlitePrefs(path).GetString("backupSave"), "turn 4");
+  EXPECT_EQ(made, std::vector<int>{4});
+
+  // Read before it lands: what the read saw lands.
+  set();
+  turn = 5;
+  EXPECT_EQ(prefs.GetString("backupSave"), "turn 5");
+  turn = 6;
+  prefs.Flush();
+  EXPECT_EQ(SqlitePrefs(path).GetString("backupSave"), "turn 5");
+
+  // Given nothing, the key holds what the file holds, though another value waited before.
+  prefs.SetString("backupSave", "waiting");
+  prefs.SetStringWhenDue("backupSave", [] { return std::optional<std::string>(); });
+  EXPECT_EQ(prefs.GetString("backupSave"), "turn 5");
+
+  // Cleared or replaced before it lands, it is never made.
+  set();
+  prefs.DeleteAll();
+  set();
+  prefs.SetString("backupSave", "replaced");
+  prefs.Flush();
+  EXPECT_EQ(SqlitePrefs(path).GetString("backupSave"), "replaced");
+  EXPECT_EQ(made, (std::vector<int>{4, 5}));
 }
 
 TEST_F(SqlitePrefsFile, DelayedWritesLandOnceTheirDelayHasPassed) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 #include "meta/AchievementsManager.h"
+#include "platform/engine/Run.h"
 #include "platform/services/SqlitePrefs.h"
 #include "platform/services/Ticks.h"
 #include "save/AutoSave.h"
@@ -396,6 +398,49 @@ TEST_F(SaveManagerSave, AForcedSaveLandsTheWaitingBackupFirst) {
   EXPECT_EQ(onDisk->state->money, 600);
   Frames(2);
   ASSERT_EQ(Writes().size(), 1u);
+}
+
+// The backup waiting in the preferences is made when it lands, from the save as it was last saved: a
+// later save is seen, a change made without saving is not (but for the letter, whose answer is saved
+// already), and a run that ends first leaves its last save.
+TEST_F(SaveManagerSave, AWaitingBackupLandsTheSaveAsLastSaved) {
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+    bool seen;
+    bool landsAfterTheRunEnds = false;
+  };
+  const Row rows[] = {
+      {"a later save", [] { SaveManager::SaveState(SampleSave(0, 0, "alive", 600).state.value(), false); }, true},
+      {"years served", [] { SaveManager::ReportYears(8); }, true},
+      {"a letter piece", [] { SaveManager::ReportLetter(std::vector<LetterData>{{"letter_new"}}); }, true},
+      {"the end shown", [] { SaveManager::ReportEndShown(); }, false},
+      {"start values", [] { SaveManager::ReportStartValues(1, 2); }, false},
+      {"a prize", [] { SaveManager::ReportDelta(0, 70); }, false},
+      {"a record", [] { SaveManager::ReportRecord(99); }, false},
+      {"the run ends before it lands", [] {}, false, true},
+      {"a save, then the run ends", [] { SaveManager::ReportYears(8); }, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDir dir;
+    const std::string path = dir / SqlitePrefs::kFileName;
+    auto prefs = std::make_shared<SqlitePrefs>(path, std::chrono::hours(1));
+    Services::InstallPrefs(prefs);
+    std::string expected;
+    {
+      ::Run run(5);
+      SaveManager::data() = SampleSave(0, 0);
+      SaveManager::data()->endPending = true;
+      SaveManager::SaveState(SampleSave(0, 0, "alive", 500).state.value(), false);
+      const std::string saved = WriteJson(*SaveManager::data());
+      row.change();
+      expected = row.seen ? WriteJson(*SaveManager::data()) : saved;
+      if (!row.landsAfterTheRunEnds) prefs->Flush();
+    }
+    prefs->Flush();
+    EXPECT_EQ(SqlitePrefs(path).GetString(SaveManager::backupKey), expected);
+  }
 }
 
 class SaveManagerReports : public SaveFixture {
