@@ -63,7 +63,7 @@ struct Found {
   const Inherited& from;  // what the object passes down, which it shows with
 };
 
-void Fill(Canvas::Drawn& entry, const Found& found) {
+[[gnu::always_inline]] inline void Fill(Canvas::Drawn& entry, const Found& found) {
   entry.object = found.object;
   entry.rectTransform = found.rectTransform;
   entry.graphic = found.graphic;
@@ -81,6 +81,8 @@ struct Walk {
   std::vector<Canvas::Drawn> entries;
   std::vector<std::uint32_t> batchOf;
   std::vector<int> batchOrder;
+  using Run = std::pair<std::uint32_t, std::uint32_t>;  // [first, last) in `entries`
+  std::vector<Run> runs;
 
   size_t Open(int order) {
     batchOrder.push_back(order);
@@ -95,34 +97,29 @@ struct Walk {
     batchOf.clear();
     batchOrder.clear();
   }
-  std::vector<Canvas::Drawn> InDrawingOrder() {
-    const auto before = [&](std::uint32_t a, std::uint32_t b) {
-      return batchOrder[a] < batchOrder[b] || (batchOrder[a] == batchOrder[b] && a < b);
+  // Into `out` in drawing order; `entries` keeps a buffer for the next walk either way.
+  void InDrawingOrder(std::vector<Canvas::Drawn>& out) {
+    // Runs of entries of one batch, as the walk met them.
+    runs.clear();
+    for (std::uint32_t i = 0; i < batchOf.size(); ++i) {
+      if (runs.empty() || batchOf[runs.back().first] != batchOf[i]) runs.push_back({i, i});
+      ++runs.back().second;
+    }
+    const auto before = [&](const Run& a, const Run& b) {
+      const std::uint32_t x = batchOf[a.first], y = batchOf[b.first];
+      return batchOrder[x] < batchOrder[y] || (batchOrder[x] == batchOrder[y] && x < y);
     };
-    std::vector<Canvas::Drawn> out;
     // The usual screen: the walk met the batches one after another in drawing order.
-    bool drawingOrder = true;
-    for (size_t i = 1; i < batchOf.size() && drawingOrder; ++i) {
-      drawingOrder = batchOf[i - 1] == batchOf[i] || before(batchOf[i - 1], batchOf[i]);
+    if (std::is_sorted(runs.begin(), runs.end(), before)) {
+      out.swap(entries);
+      if (entries.capacity() < out.size()) entries.reserve(out.size());
+      return;
     }
-    if (drawingOrder) {
-      // Handed over whole; the next walk starts with room for as many.
-      const size_t count = entries.size();
-      out = std::exchange(entries, {});
-      entries.reserve(count);
-      return out;
-    }
-    std::vector<std::uint32_t> batches(batchOrder.size());
-    for (std::uint32_t i = 0; i < batches.size(); ++i) batches[i] = i;
-    std::sort(batches.begin(), batches.end(), before);
-    // Where each batch starts in the output.
-    std::vector<size_t> start(batchOrder.size(), 0);
-    for (std::uint32_t batch : batchOf) ++start[batch];
-    size_t at = 0;
-    for (std::uint32_t batch : batches) at += std::exchange(start[batch], at);
-    out.resize(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) out[start[batchOf[i]]++] = entries[i];
-    return out;
+    // Overlays kept across scenes sit before the scene's canvas among the roots: a few short runs move.
+    std::stable_sort(runs.begin(), runs.end(), before);
+    out.clear();
+    out.reserve(entries.size());
+    for (const Run& run : runs) out.insert(out.end(), entries.begin() + run.first, entries.begin() + run.second);
   }
 };
 
@@ -239,11 +236,18 @@ Walk& FreshWalk() {
 }  // namespace
 
 std::vector<Canvas::Drawn> Canvas::DrawList() {
+  std::vector<Drawn> out;
+  DrawList(out);
+  return out;
+}
+
+void Canvas::DrawList(std::vector<Drawn>& into) {
+  into.clear();
   Engine* engine = Engine::TryCurrent();
-  if (!engine) return {};
+  if (!engine) return;
   Walk& walk = FreshWalk();
   for (const auto& root : engine->roots()) Collect(root.get(), walk.Open(0), walk, {});
-  return walk.InDrawingOrder();
+  walk.InDrawingOrder(into);
 }
 
 GameObject* Canvas::LastDrawn(const std::function<bool(const Drawn&)>& pick) {
@@ -259,5 +263,7 @@ std::vector<Canvas::Drawn> Canvas::DrawList(GameObject& root) {
   Inherited from;
   from.offscreenShown = true;
   Collect(&root, walk.Open(0), walk, from);
-  return walk.InDrawingOrder();
+  std::vector<Drawn> out;
+  walk.InDrawingOrder(out);
+  return out;
 }

@@ -42,6 +42,8 @@ class Canvas : public Component {
   // Objects outside any canvas draw as if on a canvas of order 0; the branch of a disabled Canvas
   // is not drawn. One walk from the top: each rectangle is placed once.
   static std::vector<Drawn> DrawList();
+  // The same into `into`, whose buffer it reuses: for callers that look again and again.
+  static void DrawList(std::vector<Drawn>& into);
   // The object of the last entry of DrawList() that `pick` holds for (none when it holds for none),
   // without listing the others: for questions about the topmost of something (a raycast).
   static GameObject* LastDrawn(const std::function<bool(const Drawn&)>& pick);

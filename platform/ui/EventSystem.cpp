@@ -31,13 +31,15 @@ struct State {
   float dragThreshold = EventSystem::kDefaultDragThreshold;
   Vector2 lastPixel;
   int looks = 0;                                   // OneLook scopes open
-  std::optional<std::vector<Canvas::Drawn>> seen;  // what they saw, until the next input
+  // What they saw, until the next input; the list's buffer is kept for the next look.
+  std::vector<Canvas::Drawn> seen;
+  bool seenValid = false;
   // The controls reachable in what they saw, in reading order, without and with the non-interactable
   // ones; their labels are read afresh at each question.
   std::optional<std::vector<EventSystem::Control>> reachable[2];
 
   void Forget() {
-    seen.reset();
+    seenValid = false;
     reachable[0].reset();
     reachable[1].reset();
   }
@@ -55,8 +57,11 @@ const std::vector<Canvas::Drawn>& Drawn(std::vector<Canvas::Drawn>& own) {
     own = Canvas::DrawList();
     return own;
   }
-  if (!s.seen) s.seen = Canvas::DrawList();
-  return *s.seen;
+  if (!s.seenValid) {
+    Canvas::DrawList(s.seen);
+    s.seenValid = true;
+  }
+  return s.seen;
 }
 
 // A graphic that takes the pointer, with the part of the canvas where it does.
@@ -238,7 +243,11 @@ void Up(Vector2 canvasPoint, Vector2 pixel, int id) {
 
 void Down(Vector2 canvasPoint, Vector2 pixel, int id) {
   // A press inside a look aims at what the look saw, unless a release comes first and changes it.
-  std::optional<std::vector<Canvas::Drawn>> seen = std::exchange(state().seen, std::nullopt);
+  std::optional<std::vector<Canvas::Drawn>> seen;
+  if (State& s = state(); s.seenValid) {
+    seen.emplace().swap(s.seen);
+    s.seenValid = false;
+  }
   const ScreenChanges changes;
   Pointer& pointer = state().pointers[id];
   if (pointer.down) {
