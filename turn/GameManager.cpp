@@ -207,8 +207,7 @@ void GameManager::OnConsequensesHide() {
 void GameManager::OnResultsHide() {
   // Read where it is kept: nothing below changes it before the answer to the next move.
   const State& state = DataManager::state();
-  DataManager::Money(state.money);
-  DataManager::Karma(state.karma);
+  DataManager::Figures(state.money, state.karma);
 
   if (state.status != "alive") {
     ShowEndPage();

@@ -41,6 +41,18 @@ void DataManager::Karma(std::int32_t value) {
   KarmaChanged().Raise(value);
 }
 
+void DataManager::Figures(std::int32_t money, std::int32_t karma) {
+  Cache().Do([money, karma](::State cached) {
+    cached.money = money;
+    cached.karma = karma;
+    return cached;
+  });
+  state().money = money;
+  state().karma = karma;
+  MoneyChanged().Raise(money);
+  KarmaChanged().Raise(karma);
+}
+
 Rules::FigureTable DataManager::Stats() { return Rules::Figures(state()); }
 
 void DataManager::ShowChanges() {

@@ -72,6 +72,8 @@ class DataManager {
   static void Money(std::int32_t value);
   static std::int32_t Karma() { return state().karma; }
   static void Karma(std::int32_t value);
+  // Both figures at once: one read and write of the cache, then MoneyChanged and KarmaChanged.
+  static void Figures(std::int32_t money, std::int32_t karma);
 
   // The figures that variant conditions are evaluated against, built fresh from the current state.
   static Rules::FigureTable Stats();

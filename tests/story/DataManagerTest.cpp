@@ -53,6 +53,14 @@ TEST_F(DataManagerTest, MoneyAndKarmaReachTheCacheBeforeTheirListeners) {
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{75, 75}, {-3, -3}}));
   EXPECT_EQ(DataManager::Money(), 75);
   EXPECT_EQ(DataManager::Karma(), -3);
+  // Both at once: each listener finds both figures in the cache already.
+  seen.clear();
+  DataManager::Figures(40, 2);
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{40, 40}, {2, 2}}));
+  EXPECT_EQ(DataManager::Money(), 40);
+  EXPECT_EQ(DataManager::Karma(), 2);
+  const State cached = DataManager::Cache().State();
+  EXPECT_EQ(std::pair(cached.money, cached.karma), std::pair(40, 2));
 }
 
 TEST_F(DataManagerTest, TheCacheIsCreatedFromTheStateOnFirstUseAndReadFreshEachTime) {
