@@ -13,9 +13,9 @@ std::shared_ptr<Sprite> BackgroundsDownloader::LoadBackground(const std::string&
     return nullptr;
   }
   const std::string path = Services::Paths().persistentDataPath() + bgPath + nameCode + ".png";
-  const auto bytes = Services::Files().ReadAllBytes(path);
+  auto bytes = Services::Files().ReadAllBytes(path);
   if (!bytes) return nullptr;
-  auto texture = Texture::FromPng(*bytes, nameCode);
+  auto texture = Texture::FromPng(std::move(*bytes), nameCode);
   if (!texture) {
     Log::Warning("The background file of " + nameCode + " is not a PNG picture");
     return nullptr;

@@ -15,6 +15,10 @@ std::uint32_t ReadBigEndian32(std::span<const std::uint8_t> bytes, size_t at) {
 }  // namespace
 
 std::optional<Texture> Texture::FromPng(std::span<const std::uint8_t> bytes, std::string name) {
+  return FromPng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), std::move(name));
+}
+
+std::optional<Texture> Texture::FromPng(std::vector<std::uint8_t>&& bytes, std::string name) {
   // Signature, then the IHDR chunk: length (4), type (4), width (4), height (4).
   if (bytes.size() < 24 || !std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin())) return std::nullopt;
   if (bytes[12] != 'I' || bytes[13] != 'H' || bytes[14] != 'D' || bytes[15] != 'R') return std::nullopt;
@@ -25,7 +29,7 @@ std::optional<Texture> Texture::FromPng(std::span<const std::uint8_t> bytes, std
   texture.name = std::move(name);
   texture.width = static_cast<int>(width);
   texture.height = static_cast<int>(height);
-  texture.png.assign(bytes.begin(), bytes.end());
+  texture.png = std::move(bytes);
   return texture;
 }
 

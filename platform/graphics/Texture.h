@@ -17,6 +17,8 @@ struct Texture {
 
   // Reads the size from the PNG header; none for bytes that are not a PNG.
   static std::optional<Texture> FromPng(std::span<const std::uint8_t> bytes, std::string name = {});
+  // The same, keeping the bytes given instead of a copy (a background is megabytes).
+  static std::optional<Texture> FromPng(std::vector<std::uint8_t>&& bytes, std::string name = {});
 };
 
 // A picture placed on a widget: the whole texture or a rectangle of it, in pixels.

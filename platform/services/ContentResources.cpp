@@ -81,12 +81,12 @@ std::shared_ptr<const Texture> ContentResources::LoadTexture(std::string_view pa
     missingTextures_.emplace(path);
     return nullptr;
   }
-  const auto bytes = DiskFiles().ReadAllBytes(file);
+  auto bytes = DiskFiles().ReadAllBytes(file);
   if (!bytes) {
     Log::Warning(fmt::format("Resource {} could not be read", path));
     return nullptr;
   }
-  auto texture = Texture::FromPng(std::span<const std::uint8_t>(*bytes), std::string(LastPart(path)));
+  auto texture = Texture::FromPng(std::move(*bytes), std::string(LastPart(path)));
   if (!texture) {
     Log::Warning(fmt::format("Resource {} is not a PNG picture", path));
     return nullptr;
