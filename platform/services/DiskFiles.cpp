@@ -34,11 +34,14 @@ bool ReadWhole(const std::string& path, Buffer& out) {
   struct stat info {};
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (ok) {
-    out.clear();
-    out.reserve(static_cast<size_t>(info.st_size));
+    // Read straight into the buffer at the size the file says it has; a file that says less (one of
+    // /proc) or grows meanwhile goes on in chunks until its end.
+    out.resize(static_cast<size_t>(info.st_size));
+    size_t have = 0;
     char chunk[64 * 1024];
     for (;;) {
-      const ssize_t got = ::read(fd, chunk, sizeof chunk);
+      const bool inPlace = have < out.size();
+      const ssize_t got = inPlace ? ::read(fd, out.data() + have, out.size() - have) : ::read(fd, chunk, sizeof chunk);
       if (got == 0) break;
       if (got < 0) {
         if (errno == EINTR) continue;
@@ -46,8 +49,15 @@ bool ReadWhole(const std::string& path, Buffer& out) {
         ok = false;
         break;
       }
-      out.insert(out.end(), chunk, chunk + got);
+      if (inPlace) {
+        have += static_cast<size_t>(got);
+      } else {
+        out.resize(have + static_cast<size_t>(got));
+        std::memcpy(out.data() + have, chunk, static_cast<size_t>(got));
+        have = out.size();
+      }
     }
+    out.resize(have);
   }
   ::close(fd);
   return ok;

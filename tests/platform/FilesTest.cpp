@@ -226,6 +226,20 @@ TEST_F(DiskFilesTest, WritesLeaveNoTemporaryFiles) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"letter.png", "spoonSMALL.png", "stateCache.json"}));
 }
 
+TEST_F(DiskFilesTest, AWholeReadGetsEveryByteWhateverSizeTheFileSaysItHas) {
+  // Larger than one read, and read as text too.
+  std::vector<std::uint8_t> big;
+  for (size_t i = 0; i < 200 * 1024 + 7; ++i) big.push_back(static_cast<std::uint8_t>(i * 31 % 251));
+  ASSERT_TRUE(files.WriteAllBytes(dir / "big.png", big));
+  EXPECT_EQ(files.ReadAllBytes(dir / "big.png"), big);
+  EXPECT_EQ(files.ReadAllText(dir / "big.png"), std::string(big.begin(), big.end()));
+  // A file of /proc says it holds nothing and yet has lines to read.
+  const auto status = files.ReadAllText("/proc/self/status");
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->starts_with("Name:")) << *status;
+  EXPECT_EQ(status->back(), '\n');
+}
+
 TEST_F(DiskFilesTest, FailedWriteKeepsTheOldFile) {
   const std::string save = dir / "stateCache.json";
   ASSERT_TRUE(files.WriteAllText(save, "old state"));
