@@ -149,8 +149,9 @@ std::string ReferenceServer::Start() {
   }
   threads_.emplace_back([server = api_.get()] { server->listen_after_bind(); });
   if (story_) threads_.emplace_back([server = story_.get()] { server->listen_after_bind(); });
-  for (int i = 0; i < 500 && !(api_->is_running() && (!story_ || story_->is_running())); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // Listening starts at once on their threads: looked for often, the wait is a few looks long.
+  for (int i = 0; i < 10'000 && !(api_->is_running() && (!story_ || story_->is_running())); ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return {};
 }

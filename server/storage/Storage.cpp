@@ -1,12 +1,26 @@
 #include "server/storage/Storage.h"
 
 #include <filesystem>
+#include <future>
 
 #include "server/storage/DatabaseUrl.h"
 #include "server/storage/PostgresDatabase.h"
+#include "server/storage/Schema.h"
 #include "server/storage/SqlStorage.h"
 #include "server/storage/SqliteDatabase.h"
 #include "server/storage/StorageError.h"
+
+namespace {
+
+// A file opened with its tables brought up to date (a table it cannot migrate throws StorageError).
+Result<std::shared_ptr<SqliteDatabase>> OpenFile(const std::string& path, SqliteDatabase::Sync sync,
+                                                 Schema::Part part) {
+  auto database = SqliteDatabase::Open(path, sync);
+  if (database) Schema::Migrate(**database, part);
+  return database;
+}
+
+}  // namespace
 
 Result<std::unique_ptr<Storage>> Storage::Open(const StorageOptions& options) {
   using Opened = Result<std::unique_ptr<Storage>>;
@@ -28,9 +42,13 @@ Result<std::unique_ptr<Storage>> Storage::Open(const StorageOptions& options) {
     const auto file = [&](const char* name) {
       return options.dataDir.empty() ? std::string() : (std::filesystem::path(options.dataDir) / name).string();
     };
-    auto players = SqliteDatabase::Open(file("players.sqlite"), SqliteDatabase::Sync::Normal);
+    // The two files are opened side by side: on a fresh folder each mostly waits for the disk to take its
+    // first commits.
+    auto cloudOpening = std::async(std::launch::async | std::launch::deferred, OpenFile, file("cloud.sqlite"),
+                                   SqliteDatabase::Sync::Full, Schema::Part::Cloud);
+    auto players = OpenFile(file("players.sqlite"), SqliteDatabase::Sync::Normal, Schema::Part::Players);
+    auto cloud = cloudOpening.get();
     if (!players) return Opened::Failure("cannot open the player store: " + players.Error());
-    auto cloud = SqliteDatabase::Open(file("cloud.sqlite"), SqliteDatabase::Sync::Full);
     if (!cloud) return Opened::Failure("cannot open the cloud store: " + cloud.Error());
     return std::unique_ptr<Storage>(std::make_unique<SqlStorage>(
         *players, *cloud, options, options.dataDir.empty() ? "memory" : "SQLite files in " + options.dataDir));
