@@ -4,8 +4,10 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <utility>
 
 #include "platform/compat/Toolchain.h"
@@ -364,7 +366,9 @@ bool LocalizationManager::SaveLocalization(const std::string& lang, std::string_
     Log::Error("The localization pack " + lang + " from the server is not a JSON object; the old pack is kept");
     return false;
   }
-  if (!Services::Files().WriteAllText(PackPath(lang), localization)) return false;
+  // A copy of the server's pack: a lost or torn one reads as damaged and is pulled again, so no sync.
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(localization.data()), localization.size());
+  if (!Services::Files().WriteFetchedBytes(PackPath(lang), bytes)) return false;
   FollowServices();
   Packs().downloaded.erase(lang);
   return true;

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <exception>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -75,7 +77,9 @@ void HttpRemoteConfig::Store(const Stored& stored) {
   json values = json::object();
   for (const auto& [key, value] : stored.values) values[key] = value;
   const json document{{"fetchedAt", stored.fetchedAt}, {"values", values}};
-  Services::Files().WriteAllText(FilePath(), document.dump());
+  // A copy of what the service holds: a lost or torn one means the defaults until the next fetch.
+  const std::string text = document.dump();
+  Services::Files().WriteFetchedBytes(FilePath(), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void HttpRemoteConfig::FetchAndActivate(Fetched done) {
