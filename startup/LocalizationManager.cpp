@@ -101,6 +101,12 @@ bool IsValidCode(std::string_view lang) {
   return true;
 }
 
+void WarnOfSkipped(const std::string& path, size_t skipped) {
+  if (skipped == 0) return;
+  Log::Warning("The downloaded localization pack " + path + " has " + std::to_string(skipped) +
+               " entries that are not texts; they are ignored");
+}
+
 const Dictionary& Downloaded(const std::string& lang) {
   DownloadedPack& pack = Packs().downloaded[lang];
   if (!IsValidCode(lang)) return pack.entries;
@@ -118,9 +124,8 @@ const Dictionary& Downloaded(const std::string& lang) {
     pack.entries.clear();
     pack.damaged = true;
     Log::Error("The downloaded localization pack " + path + " is damaged and is ignored");
-  } else if (skipped > 0) {
-    Log::Warning("The downloaded localization pack " + path + " has " + std::to_string(skipped) +
-                 " entries that are not texts; they are ignored");
+  } else {
+    WarnOfSkipped(path, skipped);
   }
   return pack.entries;
 }
@@ -369,8 +374,15 @@ bool LocalizationManager::SaveLocalization(const std::string& lang, std::string_
   // A copy of the server's pack: a lost or torn one reads as damaged and is pulled again, so no sync.
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(localization.data()), localization.size());
   if (!Services::Files().WriteFetchedBytes(PackPath(lang), bytes)) return false;
+  WarnOfSkipped(PackPath(lang), skipped);
   FollowServices();
-  Packs().downloaded.erase(lang);
+  // The pack just read is what the file now holds: kept, so the next lookup does not read it again.
+  DownloadedPack& kept = Packs().downloaded[lang];
+  kept.loaded = true;
+  kept.damaged = false;
+  kept.writeTime = Services::Files().GetLastWriteTimeUtc(PackPath(lang));
+  kept.entries = std::move(entries);
+  if (!kept.writeTime) Packs().downloaded.erase(lang);
   return true;
 }
 

@@ -115,6 +115,12 @@ TEST_F(LocalizeTest, ADownloadedPackIsReadAgainOnlyWhenItsFileChanges) {
   services.files().SetLastWriteTimeUtc(LocalizationManager::PackPath("en"), Ticks("2030-01-01T00:00:00Z"));
   EXPECT_EQ(LocalizationManager::Localize("b"), "second b");
   EXPECT_EQ(LocalizationManager::Localize("a"), "first a") << "a found translation stays cached";
+  // A pack saved from the server serves at once, and is read again once its file changes after.
+  ASSERT_TRUE(LocalizationManager::SaveLocalization("en", R"({"c": "saved c", "d": "saved d"})"));
+  EXPECT_EQ(LocalizationManager::Localize("c"), "saved c");
+  services.files().WriteAllText(LocalizationManager::PackPath("en"), R"({"d": "third d"})");
+  services.files().SetLastWriteTimeUtc(LocalizationManager::PackPath("en"), Ticks("2031-01-01T00:00:00Z"));
+  EXPECT_EQ(LocalizationManager::Localize("d"), "third d");
 }
 
 TEST_F(LocalizeTest, PositionalArgumentsComeBeforeTemplating) {
