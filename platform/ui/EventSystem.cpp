@@ -528,7 +528,8 @@ std::vector<Shown> ShownPassages(bool words, Keep keep) {
       if (reading && (!reading->enabled() || reading->words.empty())) reading = nullptr;
     }
     // A card hides what is under it, and so does the shade a window dims the screen behind it with.
-    const bool covers = graphic && graphic->As<Image>() && alpha >= kCoveringAlpha;
+    // Only what is drawn above a passage hides it: pictures before the first passage hide nothing.
+    const bool covers = !shown.empty() && graphic && graphic->As<Image>() && alpha >= kCoveringAlpha;
     if (!kept && !reading && !covers) continue;
     const Rect area = VisiblePart(d);
     if (!HasArea(area)) continue;
