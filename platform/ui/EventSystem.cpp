@@ -94,13 +94,12 @@ std::optional<Rect> TargetArea(const Canvas::Drawn& d) {
   return area;
 }
 
-// Raycast targets in drawing order, bottom first.
-std::vector<Target> Targets(const std::vector<Canvas::Drawn>& drawn) {
-  std::vector<Target> out;
+// Raycast targets in drawing order, bottom first, into `out`.
+void Targets(const std::vector<Canvas::Drawn>& drawn, std::vector<Target>& out) {
+  out.clear();
   for (const Canvas::Drawn& d : drawn) {
     if (const auto area = TargetArea(d)) out.push_back({d.object, d.graphic, *area});
   }
-  return out;
 }
 
 GameObject* TopmostAt(const std::vector<Target>& targets, Vector2 point) {
@@ -329,7 +328,8 @@ float EventSystem::dragThreshold() { return state().dragThreshold; }
 void EventSystem::SetDragThreshold(float units) { state().dragThreshold = std::max(0.0f, units); }
 
 std::vector<EventSystem::RaycastHit> EventSystem::RaycastAll(Vector2 canvasPoint) {
-  const std::vector<Target> targets = Targets(Canvas::DrawList());
+  std::vector<Target> targets;
+  Targets(Canvas::DrawList(), targets);
   std::vector<RaycastHit> out;
   for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
     if (it->area.Contains(canvasPoint)) out.push_back({it->graphic, it->object});
@@ -424,9 +424,12 @@ namespace {
 // The controls a tap on the centre of their visible part reaches, in reading order, without labels.
 std::vector<EventSystem::Control> ReachableControls(const std::vector<Canvas::Drawn>& drawn,
                                                     bool includeNonInteractable) {
-  const std::vector<Target> targets = Targets(drawn);
+  // Lists kept from one look to the next: a look asks once, but every few frames.
+  thread_local std::vector<Target> targets;
+  Targets(drawn, targets);
   // Each drawn object is listed once: its control, looked up by the object.
-  std::vector<std::pair<const GameObject*, const Selectable*>> controls;
+  thread_local std::vector<std::pair<const GameObject*, const Selectable*>> controls;
+  controls.clear();
   for (const Canvas::Drawn& d : drawn) {
     if (d.selectable) controls.emplace_back(d.object, d.selectable);
   }
@@ -442,6 +445,7 @@ std::vector<EventSystem::Control> ReachableControls(const std::vector<Canvas::Dr
     return nullptr;
   };
   std::vector<EventSystem::Control> out;
+  out.reserve(controls.size());
   for (const Canvas::Drawn& d : drawn) {
     Selectable* control = d.selectable;
     if (!control || !d.rectTransform) continue;
