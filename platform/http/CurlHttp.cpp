@@ -89,12 +89,13 @@ HttpResponse FailedResponse(std::string error) {
   return response;
 }
 
-// Sets the easy handle up for the request; returns an error text when the request cannot be made.
-std::string Prepare(Transfer& t) {
+// Sets up the request on `handle` (as curl_easy_init or curl_easy_reset leaves it), which the
+// transfer takes; returns an error text when the request cannot be made.
+std::string Prepare(Transfer& t, std::unique_ptr<CURL, EasyDeleter> handle) {
   for (const auto& header : t.request.headers) {
     if (!IsSafeHeader(header)) return "Invalid request header";
   }
-  t.easy.reset(curl_easy_init());
+  t.easy = std::move(handle);
   if (!t.easy) return "Could not create a transfer";
   CURL* easy = t.easy.get();
 
@@ -178,13 +179,31 @@ struct CurlHttp::Impl {
     HttpResponse response;
   };
 
+  // Handles kept for the next requests: a new one costs its setting up and its buffers each time.
+  static constexpr std::size_t kIdleKept = 8;
+
   CURLM* multi = nullptr;
   RequestId lastId = 0;
   std::unordered_map<RequestId, std::unique_ptr<Transfer>> inFlight;
   std::vector<Completion> notStarted;  // refused before sending; answered in the next Pump
   std::deque<Completion> due;          // finished, callback not yet run
+  std::vector<std::unique_ptr<CURL, EasyDeleter>> idle;
 
-  void Drop(Transfer& t) { curl_multi_remove_handle(multi, t.easy.get()); }
+  // A handle with every option at curl's default; its connections stay with the multi handle.
+  std::unique_ptr<CURL, EasyDeleter> Take() {
+    if (idle.empty()) return std::unique_ptr<CURL, EasyDeleter>(curl_easy_init());
+    auto easy = std::move(idle.back());
+    idle.pop_back();
+    return easy;
+  }
+  // Takes the transfer's handle off the multi handle and keeps it, its options reset: nothing of this
+  // request (its method, body, headers, time limit) may reach the next.
+  void Drop(Transfer& t) {
+    curl_multi_remove_handle(multi, t.easy.get());
+    if (idle.size() >= kIdleKept) return;
+    curl_easy_reset(t.easy.get());
+    idle.push_back(std::move(t.easy));
+  }
   // Moves the transfers on as far as they go without waiting.
   void Perform() {
     int running = 0;
@@ -220,8 +239,9 @@ CurlHttp::CurlHttp() : impl_(std::make_unique<Impl>()) {
 }
 
 CurlHttp::~CurlHttp() {
-  for (auto& [id, transfer] : impl_->inFlight) impl_->Drop(*transfer);
+  for (auto& [id, transfer] : impl_->inFlight) curl_multi_remove_handle(impl_->multi, transfer->easy.get());
   impl_->inFlight.clear();
+  impl_->idle.clear();
   curl_multi_cleanup(impl_->multi);
 }
 
@@ -231,7 +251,7 @@ RequestId CurlHttp::Send(HttpRequest request, HttpCallback onDone) {
   t->id = ++s.lastId;
   t->request = std::move(request);
   t->onDone = std::move(onDone);
-  std::string problem = Prepare(*t);
+  std::string problem = Prepare(*t, s.Take());
   if (problem.empty()) {
     CURLMcode added = curl_multi_add_handle(s.multi, t->easy.get());
     if (added != CURLM_OK) problem = fmt::format("Could not start the request: {}", curl_multi_strerror(added));

@@ -251,6 +251,8 @@ TEST_F(CurlHttpTest, MethodsCarryTheirBodiesByteForByte) {
       {HttpMethod::Post, cyrillic, cyrillic}, {HttpMethod::Post, "", ""},   {HttpMethod::Post, withNul, withNul},
       {HttpMethod::Put, cyrillic, cyrillic},  {HttpMethod::Delete, "", ""}, {HttpMethod::Get, "ignored", ""},
   };
+  // One after another on one client, whose handles are used again: nothing of a request (a DELETE's
+  // method, a body) may reach the next.
   for (const auto& c : cases) {
     SCOPED_TRACE(fmt::format("{} of {} bytes", HttpMethodName(c.method), c.body.size()));
     {
