@@ -243,7 +243,8 @@ class DeadlineStream final : public httplib::Stream {
   int headEnd_ = 0;  // how much of "\r\n\r\n" was just read
   mutable bool timedOut_ = false;
   bool headTooLarge_ = false;
-  char buffer_[8192];
+  // Room for a whole story request (a state of up to some 20 KB): one read takes it in.
+  char buffer_[64 * 1024];
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   mutable std::string gathered_;
