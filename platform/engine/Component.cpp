@@ -25,6 +25,7 @@ const std::string& Component::name() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (Engine* engine = Engine::TryCurrent()) ++engine->hierarchyVersion_;
   if (!gameObject_ || destroying_ || !gameObject_->activeInHierarchy()) return;
   if (enabled) {
     gameObject_->ActivateComponent(this);

@@ -192,6 +192,7 @@ void Engine::Compact() {
 }
 
 void Engine::Register(Component* component) {
+  ++hierarchyVersion_;
   component->registryIndex_ = registry_.size();
   registry_.push_back(component);
   for (size_t pass = 0; pass < 2; ++pass) {
@@ -211,6 +212,7 @@ void Engine::MarkEnabled(Component* component, bool enabled) {
 
 void Engine::Unregister(Component* component) {
   component->destroying_ = true;
+  ++hierarchyVersion_;
   const size_t index = component->registryIndex_;
   if (index < registry_.size() && registry_[index] == component) {
     registry_[index] = nullptr;

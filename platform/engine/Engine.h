@@ -95,6 +95,9 @@ class Engine {
 
   // Objects.
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  // Moves on whenever a component is added, removed, switched on or off, or an object changes parent:
+  // an answer read from the components on and above an object holds while it stays the same.
+  std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
   GameObject* FindObject(std::string_view nameOrPath) const;
   void ScheduleDestroy(Object* object, float delay);
   void DestroyImmediate(Object* object);
@@ -161,6 +164,7 @@ class Engine {
   double time_ = 0;
   double unscaledTime_ = 0;
   long long frameCount_ = 0;
+  std::uint64_t hierarchyVersion_ = 1;
   bool inFrame_ = false;
   bool paused_ = false;
   bool quitPending_ = false;

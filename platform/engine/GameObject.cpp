@@ -136,6 +136,7 @@ void GameObject::SetParent(GameObject* newParent) {
     sceneIndex_ = scene;
     engine.AdoptRoot(std::move(self));
   }
+  ++engine.hierarchyVersion_;
   const bool now = activeInHierarchy();
   if (was != now) PropagateActivation(now);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/Engine.h"
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/LayoutGroup.h"
 
@@ -84,12 +85,18 @@ bool LayoutRebuilder::IsLayoutRoot(const GameObject* object) {
 
 void LayoutRebuilder::RunIfRoot(const Component* controller, LayoutMemo& memo) {
   const GameObject* object = controller->gameObject();
-  if (!object || !IsLayoutRoot(object)) return;
-  const Component* first = nullptr;
-  object->VisitComponents<Component>([&](const Component* c) {
-    if (!first && IsController(c)) first = c;
-  });
-  if (first != controller) return;  // the first controller on the object does it
+  if (!object) return;
+  // Who leads reads only which components are on and above the object and which of them are switched on.
+  const Engine* engine = Engine::TryCurrent();
+  if (!engine || memo.ledAt != engine->hierarchyVersion()) {
+    const Component* first = nullptr;
+    object->VisitComponents<Component>([&](const Component* c) {
+      if (!first && IsController(c)) first = c;
+    });
+    memo.leads = first == controller && IsLayoutRoot(object);  // the first controller on the object does it
+    memo.ledAt = engine ? engine->hierarchyVersion() : 0;
+  }
+  if (!memo.leads) return;
   auto* rt = object->GetComponent<RectTransform>();
   if (!rt) return;
   // Layout is a function of the branch's words and writes only among them: from words that a rebuild

@@ -22,4 +22,8 @@ class LayoutInputs {
 struct LayoutMemo {
   std::vector<std::uint64_t> settled;
   bool valid = false;
+  // Whether the controller leads its branch's layout (the first controller of a layout root), as of the
+  // engine's hierarchy version `ledAt` (0: not asked yet).
+  bool leads = false;
+  std::uint64_t ledAt = 0;
 };

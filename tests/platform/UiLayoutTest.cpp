@@ -95,6 +95,37 @@ TEST_F(UiLayout, LayoutRunsAtTheEndOfTheFrameAfterChangesToTheChildren) {
   EXPECT_FLOAT_EQ(a->WorldRect().width, 300);
 }
 
+// A row inside a column that lays it out; once nothing above drives it, the row lays out its own children.
+TEST_F(UiLayout, AnInnerGroupLaysOutItsChildrenOnceNothingAboveDoes) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject* column, GameObject* row)> change;
+  };
+  const std::vector<Case> cases{
+      {"the column's group switched off",
+       [](GameObject* column, GameObject*) { column->GetComponent<VerticalLayoutGroup>()->SetEnabled(false); }},
+      {"the column's group destroyed",
+       [](GameObject* column, GameObject*) { Object::Destroy(column->GetComponent<VerticalLayoutGroup>()); }},
+      {"the row moved out of the column", [](GameObject* column, GameObject* row) { row->SetParent(column->parent()); }},
+  };
+  for (const Case& c : cases) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* column = Box("Column", canvas, {0, 0, 1000, 1000});
+    column->AddComponent<VerticalLayoutGroup>();
+    GameObject* row = Box("Row", column, {0, 0, 1000, 100});
+    row->AddComponent<HorizontalLayoutGroup>()->childForceExpandWidth = false;
+    RectTransform* a = Child(row, "A", {100, 100}, {0, 0});
+    Frames(2);
+    c.change(column, row);
+    Frames(1);
+    a->GetComponent<LayoutElement>()->preferredWidthValue = 300;
+    Frames(1);
+    EXPECT_FLOAT_EQ(a->rect().width, 300) << c.name;
+    Object::Destroy(canvas);
+    Frames(1);
+  }
+}
+
 TEST_F(UiLayout, ContentSizeFitterSizesARowToItsChildrenAndATextToItsWords) {
   GameObject* canvas = MakeCanvas();
   GameObject* row = Box("Row", canvas, {0, 0, 10, 10});
