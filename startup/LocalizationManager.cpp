@@ -298,19 +298,20 @@ std::string LocalizationManager::Localize(std::string_view key, const Localizati
   if (key.empty()) return "NULL";
   FollowServices();
   RunPart& part = Part();
-  std::string text;
+  std::string_view found = key;
   if (const auto cached = part.cache.find(key); cached != part.cache.end()) {
-    text = cached->second;
+    found = cached->second;
   } else {
-    const std::string language = Language();
-    if (const std::string* found = Lookup(language, key)) {
-      text = *found;
-      part.cache.emplace(std::string(key), text);
+    const std::string& language = Language();
+    if (const std::string* translation = Lookup(language, key)) {
+      found = part.cache.emplace(std::string(key), *translation).first->second;
     } else {
       Log::Warning("Translation for " + std::string(key) + " on " + language + " not found");
-      text = std::string(key);
     }
   }
+  // Most texts hold no brace: no argument place to fill or miss, no key to template.
+  if (found.find_first_of("{}") == std::string_view::npos) return std::string(found);
+  std::string text(found);
   if (const std::optional<size_t> wanted = UnfilledArgument(text, args.size())) {
     // The templating would leave an empty hole there ("Record: "): the caller forgot the argument.
     if (part.shortOfArguments.emplace(key).second) {
