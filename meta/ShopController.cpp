@@ -104,18 +104,17 @@ void ShopController::Buy() {
     if (noRoom) noRoom->SetActive(true);
     return;
   }
-  DataManager::Money(DataManager::Money() - price);
-
   // The first item of that kind moves, whichever copy was shown: copies of one kind are alike.
   std::optional<Item> bought = TakeFirst(DataManager::state().shop, id);
-  LoadShop();
-  if (!bought) return;  // not reached: the selected item itself has the id
-  Append(DataManager::state().inventory, *bought);
-  DataManager::Cache().Do([id, &bought](::State cached) {
+  if (bought) Append(DataManager::state().inventory, *bought);
+  // The price, the shop and the belongings reach the cache in one write.
+  DataManager::Money(DataManager::Money() - price, [id, &bought](::State& cached) {
+    if (!bought) return;
     TakeFirst(cached.shop, id);
     Append(cached.inventory, *bought);
-    return cached;
   });
+  LoadShop();
+  if (!bought) return;  // not reached: the selected item itself has the id
   SaveManager::SaveState(DataManager::state(), false);
   if (InventoryManager* inventory = InventoryManager::instance()) inventory->SetUpInventory();
 

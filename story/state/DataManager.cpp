@@ -23,9 +23,12 @@ CachedState& DataManager::Cache() {
   return *cache;
 }
 
-void DataManager::Money(std::int32_t value) {
-  Cache().Do([value](::State cached) {
+void DataManager::Money(std::int32_t value) { Money(value, {}); }
+
+void DataManager::Money(std::int32_t value, const std::function<void(::State&)>& alongside) {
+  Cache().Do([value, &alongside](::State cached) {
     cached.money = value;
+    if (alongside) alongside(cached);
     return cached;
   });
   state().money = value;

@@ -70,6 +70,8 @@ class DataManager {
 
   static std::int32_t Money() { return state().money; }
   static void Money(std::int32_t value);
+  // The same, with `alongside` done to the cached state in the same read and write.
+  static void Money(std::int32_t value, const std::function<void(::State&)>& alongside);
   static std::int32_t Karma() { return state().karma; }
   static void Karma(std::int32_t value);
   // Both figures at once: one read and write of the cache, then MoneyChanged and KarmaChanged.
