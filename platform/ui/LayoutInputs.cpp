@@ -1,7 +1,6 @@
 #include "platform/ui/LayoutInputs.h"
 
 #include <cstring>
-#include <functional>
 #include <string_view>
 #include <typeinfo>
 
@@ -45,9 +44,12 @@ class Words {
   // Two floats to a word, by their bits: a value written differently (0 and -0) counts as a change.
   void Add(float a, float b) { Add(static_cast<std::uint64_t>(Bits(a)) << 32 | Bits(b)); }
   void Add(Vector2 v) { Add(v.x, v.y); }
+  // A text as its length and its bytes, eight to a word: a copy and a compare cost less than a hash.
   void Add(std::string_view text) {
     Add(text.size());
-    Add(std::hash<std::string_view>{}(text));
+    const size_t at = out_.size();
+    out_.resize(at + (text.size() + 7) / 8, 0);
+    if (!text.empty()) std::memcpy(out_.data() + at, text.data(), text.size());
   }
   size_t size() const { return out_.size(); }
   std::uint64_t& at(size_t index) { return out_[index]; }
