@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Screen.h"
 
@@ -12,9 +13,14 @@ RectTransform* RectTransform::Ensure(GameObject* object) {
 }
 
 RectTransform* RectTransform::parentRect() const {
+  // Which rectangle is above reads only the objects above and their components.
+  const Engine* engine = Engine::TryCurrent();
+  if (engine && parentRectAt_ == engine->hierarchyVersion()) return parentRect_;
   GameObject* go = gameObject();
-  if (!go || !go->parent()) return nullptr;
-  return go->parent()->GetComponentInParent<RectTransform>();
+  RectTransform* found = go && go->parent() ? go->parent()->GetComponentInParent<RectTransform>() : nullptr;
+  parentRect_ = found;
+  parentRectAt_ = engine ? engine->hierarchyVersion() : 0;
+  return found;
 }
 
 RectTransform::Frame RectTransform::WorldFrame() const {

@@ -3,6 +3,7 @@
 // An object without a parent RectTransform is laid against the canvas (1080 x 1920 units).
 #pragma once
 
+#include <cstdint>
 #include <utility>
 
 #include "platform/engine/GameObject.h"
@@ -94,4 +95,8 @@ class RectTransform : public Component {
   Frame RootFrame() const;
 
   float eulerZ_ = 0;
+  // parentRect() as of the engine's hierarchy version `parentRectAt_` (0: not asked yet): the sizes ask
+  // for it at every level above, many times in a layout rebuild.
+  mutable RectTransform* parentRect_ = nullptr;
+  mutable std::uint64_t parentRectAt_ = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,42 @@ TEST_F(UiRect, ParentsAndTheirScalesCarryDownToTheWorldRectangle) {
   // Moving the parent moves the whole branch.
   RectTransform::Ensure(outer)->anchoredPosition = {0, 0};
   ExpectRect(RectTransform::Ensure(leaf)->WorldRect(), {25, 35, 50, 50}, "after the parent moved");
+}
+
+// A stretched widget follows whichever rectangle is above it now.
+TEST_F(UiRect, AWidgetIsLaidInTheRectangleAboveItAfterTheTreeChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject* holder, GameObject* plain, GameObject* child)> change;
+    float width;  // of the child afterwards
+  };
+  const std::vector<Case> cases{
+      {"moved under another widget", [](GameObject* holder, GameObject*, GameObject* child) { child->SetParent(holder); },
+       300},
+      {"a rectangle given to the plain object between",
+       [](GameObject*, GameObject* plain, GameObject*) { RectTransform::Ensure(plain)->sizeDelta = {200, 10}; }, 200},
+      {"the rectangle above taken away",
+       [this](GameObject* holder, GameObject*, GameObject* child) {
+         GameObject* between = Box("Between", holder, {0, 0, 150, 10});
+         child->SetParent(between);
+         EXPECT_EQ(child->GetComponent<RectTransform>()->rect().width, 150);
+         engine.DestroyImmediate(between->GetComponent<RectTransform>());
+       },
+       300},
+  };
+  for (const Case& c : cases) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* outer = Box("Outer", canvas, {0, 0, 500, 100});
+    GameObject* holder = Box("Holder", canvas, {0, 0, 300, 100});
+    GameObject* plain = GameObject::Create("Plain", outer);
+    auto* child = RectTransform::Ensure(GameObject::Create("Child", plain));
+    child->Stretch();
+    EXPECT_EQ(child->rect().width, 500) << c.name;
+    c.change(holder, plain, child->gameObject());
+    EXPECT_EQ(child->rect().width, c.width) << c.name;
+    EXPECT_EQ(child->WorldRect().width, c.width) << c.name;
+    engine.DestroyImmediate(canvas);
+  }
 }
 
 TEST_F(UiRect, RootCanvasCoversTheCanvasWhateverItsOwnNumbersSay) {
