@@ -2,7 +2,8 @@
 // back the state it was given (a move's answer with its chosen variant, that answer with the next
 // move); a post of exactly those bytes is the state they were written from, taken without reading the
 // text again. Only states whose text reads back as themselves are kept, a few at most, the oldest let
-// go first; a post that differs in any byte is read as posted.
+// go first; a post that differs in any byte is read as posted. A state is kept only within bounds
+// (StateBounds): one taken is not checked again.
 #pragma once
 
 #include <cstddef>

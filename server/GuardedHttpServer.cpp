@@ -21,6 +21,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/log/Log.h"
 #include "server/HttpReply.h"
 
 using Clock = std::chrono::steady_clock;
@@ -39,6 +40,41 @@ thread_local bool closeAfterAnswer = false;
 // How long a connection closed on an unread body is drained first, so that the client reads the
 // answer instead of a reset.
 constexpr std::chrono::milliseconds kLinger{1000};
+
+// The work waiting for the answer to the request this thread serves; none outside a request.
+thread_local std::vector<std::function<void()>>* afterAnswer = nullptr;
+
+void RunNow(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    Log::Error(std::string("Server: work after an answer failed: ") + error.what());
+  }
+}
+
+// While it lives, work given to AfterAnswer waits; Run (or its end) runs what waits, in order.
+class AnswerScope {
+ public:
+  AnswerScope() { afterAnswer = &waiting_; }
+  ~AnswerScope() {
+    Run();
+    afterAnswer = nullptr;
+  }
+  AnswerScope(const AnswerScope&) = delete;
+  AnswerScope& operator=(const AnswerScope&) = delete;
+
+  void Run() {
+    // Taken out one by one: work may give more, which runs after it.
+    for (std::size_t i = 0; i < waiting_.size(); ++i) {
+      const std::function<void()> work = std::move(waiting_[i]);
+      RunNow(work);
+    }
+    waiting_.clear();
+  }
+
+ private:
+  std::vector<std::function<void()>> waiting_;
+};
 
 // An answer written straight to the socket, where no request was read: the error body of HttpReply.
 std::string CannedAnswer(int status, const char* reason, const char* message, const char* extraHeaders = "") {
@@ -386,7 +422,16 @@ int GuardedHttpServer::Bind(const std::string& host, int port) {
 bool GuardedHttpServer::Answer(httplib::Stream& stream) {
   closeAfterAnswer = false;
   bool closed = false;
+  const AnswerScope scope;
   return process_request(stream, true, closed, [](httplib::Request&) {});
+}
+
+void GuardedHttpServer::AfterAnswer(std::function<void()> work) {
+  if (afterAnswer) {
+    afterAnswer->push_back(std::move(work));
+  } else {
+    RunNow(work);
+  }
 }
 
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
@@ -416,6 +461,7 @@ bool GuardedHttpServer::ServeConnection(socket_t sock) {
   const int one = 1;
   ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   DeadlineStream stream(sock, *this, limits_);
+  AnswerScope scope;
   const auto accepted = Clock::now();
   bool quick = true;  // whether the client asked again within the spin of its last answer
   for (std::size_t served = 0; served < limits_.maxRequestsPerConnection && is_running(); ++served) {
@@ -438,6 +484,7 @@ bool GuardedHttpServer::ServeConnection(socket_t sock) {
     const bool last = served + 1 == limits_.maxRequestsPerConnection;
     const bool processed = process_request(stream, last, closed, [](httplib::Request&) {});
     const bool answered = stream.Flush() && processed;
+    scope.Run();
     if (stream.TimedOut() || stream.HeadTooLarge()) {
       if (stream.BytesWritten() == 0) {
         SendAtOnce(sock, stream.TimedOut() ? LateAnswer() : LargeHeadAnswer(limits_.maxHead));

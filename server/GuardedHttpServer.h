@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,11 @@ class GuardedHttpServer : public httplib::Server {
   // Reads one request from the stream and writes its answer there, through the same screening and
   // routes as a connection's requests: the way to reach the routes without a socket (the fuzzer).
   bool Answer(httplib::Stream& stream);
+
+  // Has `work` run once the answer to the request being served is out, on its connection's thread and
+  // before that connection's next request is read: what the answer need not wait for. Outside a request
+  // of a GuardedHttpServer (another server, a route called directly) it runs at once.
+  static void AfterAnswer(std::function<void()> work);
 
  private:
   bool process_and_close_socket(socket_t sock) override;

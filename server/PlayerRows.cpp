@@ -24,10 +24,10 @@ std::optional<State> ReadPosted(const Balance& balance, const httplib::Request& 
       return std::nullopt;
     }
     state.emplace(std::move(read).Value());
-  }
-  if (auto beyond = StateBounds::Check(*state, balance)) {
-    HttpReply::Error(response, 400, "the posted state is out of bounds: " + *beyond);
-    return std::nullopt;
+    if (auto beyond = StateBounds::Check(*state, balance)) {
+      HttpReply::Error(response, 400, "the posted state is out of bounds: " + *beyond);
+      return std::nullopt;
+    }
   }
   return state;
 }

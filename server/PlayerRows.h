@@ -24,7 +24,7 @@ struct Balance;
 namespace PlayerRows {
 
 // The posted state, or nothing with a 400 answered when it cannot be read or holds what no game
-// reaches (StateBounds). A post of a state kept in `answered` is taken from there, checked all the same.
+// reaches (StateBounds). A post of a state kept in `answered` is taken from there, as it was checked when kept.
 std::optional<State> ReadPosted(const Balance& balance, const httplib::Request& request, httplib::Response& response,
                                 AnsweredStates* answered = nullptr);
 

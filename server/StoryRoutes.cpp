@@ -6,9 +6,11 @@
 #include <string_view>
 #include <tuple>
 
+#include "server/GuardedHttpServer.h"
 #include "server/HttpReply.h"
 #include "server/PlayerRows.h"
 #include "server/ServerContext.h"
+#include "server/StateBounds.h"
 #include "story/records/Json.h"
 
 namespace {
@@ -25,9 +27,13 @@ std::optional<State> Posted(ServerContext& context, const httplib::Request& requ
   return PlayerRows::ReadPosted(context.content.balance, request, response, &context.answered);
 }
 
-// Keeps an answered state for the post that brings it back, when its text reads back as itself.
+// Keeps an answered state for the post that brings it back, when its text reads back as itself and it
+// is within bounds; once the answer is out, since the answer does not wait for it.
 void KeepAnswered(ServerContext& context, bool readsBack, std::string stateJson, State state) {
-  if (readsBack) context.answered.Keep(std::move(stateJson), std::move(state));
+  if (!readsBack) return;
+  GuardedHttpServer::AfterAnswer([&context, json = std::move(stateJson), state = std::move(state)]() mutable {
+    if (!StateBounds::Check(state, context.content.balance)) context.answered.Keep(std::move(json), std::move(state));
+  });
 }
 
 // Answers a move after storing its state over the player's row (when the request holds his key).

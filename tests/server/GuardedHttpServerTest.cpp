@@ -53,6 +53,18 @@ class GuardedServer : public ::testing::Test {
         return true;
       });
     });
+    // Work after the answer: it waits for the test to have read the answer, and counts itself.
+    server_->Get("/later", [this](const httplib::Request&, httplib::Response& response) {
+      GuardedHttpServer::AfterAnswer([this] {
+        const auto giveUp = std::chrono::steady_clock::now() + 2 * ShortOfTheDefaults();
+        while (!answerRead_ && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(1ms);
+        if (answerRead_) ++doneAfterAnswer_;
+      });
+      response.set_content("later", "text/plain");
+    });
+    server_->Get("/done", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content(std::to_string(doneAfterAnswer_.load()), "text/plain");
+    });
     port_ = server_->Bind("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -111,6 +123,8 @@ class GuardedServer : public ::testing::Test {
 
   std::unique_ptr<GuardedHttpServer> server_;
   std::atomic<bool> firstRead_{false};
+  std::atomic<bool> answerRead_{false};
+  std::atomic<int> doneAfterAnswer_{0};
   std::thread thread_;
   int port_ = 0;
   std::vector<int> sockets_;
@@ -250,6 +264,26 @@ TEST_F(GuardedServer, AConnectionLookingForItsNextRequestAwakeAnswersItSoonOrLat
   ::close(fd);
   sockets_.clear();
   EXPECT_TRUE(Holds(0)) << "a connection closed during the spin was kept";
+}
+
+// Work a route leaves for after its answer runs once the answer is out, and before the connection's next
+// request is read; given outside a request, it runs at once.
+TEST_F(GuardedServer, WorkLeftForAfterTheAnswerRunsOnceItIsOutAndBeforeTheNextRequest) {
+  Start({});
+  const int fd = Connected();
+  const std::string later = "GET /later HTTP/1.1\r\nHost: t\r\n\r\n";
+  ::send(fd, later.data(), later.size(), MSG_NOSIGNAL);
+  const std::string answer = ReadUntilClosed(fd, ShortOfTheDefaults(), "later");
+  ASSERT_TRUE(answer.ends_with("later")) << "the answer waited for the work after it: " << answer;
+  answerRead_ = true;
+  const std::string done = "GET /done HTTP/1.1\r\nHost: t\r\n\r\n";
+  ::send(fd, done.data(), done.size(), MSG_NOSIGNAL);
+  const std::string count = ReadUntilClosed(fd, 2 * ShortOfTheDefaults(), "\r\n\r\n1");
+  EXPECT_TRUE(count.ends_with("\r\n\r\n1")) << "the next request came before the work was done: " << count;
+
+  bool ran = false;
+  GuardedHttpServer::AfterAnswer([&ran] { ran = true; });
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace
