@@ -26,6 +26,16 @@ std::optional<T> ReadAnswer(const std::string& answer, std::string_view what) {
   return std::move(read).Value();
 }
 
+// The answer's state goes to the cache file as the server wrote it, when it can be found there, rather
+// than written out again.
+void CacheAsAnswered(const State& state, std::string_view answer) {
+  if (const auto text = MemberText(answer, {"data", "state"})) {
+    DataManager::Cache().State(state, *text);
+  } else {
+    DataManager::Cache().State(state);
+  }
+}
+
 bool Unusable(std::string_view what, std::string_view missing) {
   Log::Error(std::string("Cannot read the answer to ") + std::string(what) + ": no " + std::string(missing));
   return false;
@@ -410,7 +420,7 @@ bool Requests::OnPlayerMoved(const std::string& answer, const Callback& callback
   if (!message) return false;
   if (!message->data || !message->data->state || !message->data->event) return Unusable("Move", "state or event");
   DataManager::state() = std::move(*message->data->state);
-  DataManager::Cache().State(DataManager::state());
+  CacheAsAnswered(DataManager::state(), answer);
   DataManager::aftermath().reset();
   DataManager::currentEvent() = std::move(*message->data->event);
   StateReplaced();
@@ -430,7 +440,7 @@ bool Requests::OnVariantSelected(const std::string& answer, const Callback& call
   DataManager::givenUp() = data.givenUpItems.value_or(std::vector<Item>{});
   DataManager::aftermath() = std::move(data.aftermath);
   DataManager::newState() = std::move(*data.state);
-  DataManager::Cache().State(DataManager::newState());
+  CacheAsAnswered(DataManager::newState(), answer);
   DataManager::oldState() = DataManager::state();
   DataManager::shopUpdated() = data.shopUpdated;
   DataManager::newCellmate() = data.newCellmate;

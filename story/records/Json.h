@@ -3,6 +3,8 @@
 // whitespace. Reading never throws: a bad text gives a failure naming the record and field path.
 #pragma once
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -75,6 +77,12 @@ Result<T> ReadJson(std::string_view text) {
   }
   return record;
 }
+
+// The text of the object or array at `path` (member names from the root object down) exactly as it
+// stands in `text`, which must be whole JSON, such as a text ReadJson has read: what a record read from
+// there reads from. Nothing when it is not there, or when an object on the way names its member more
+// than once (a read takes the last one). The web build never finds one.
+std::optional<std::string_view> MemberText(std::string_view text, std::initializer_list<std::string_view> path);
 
 // Appends the compact JSON of a record to out, reusing its capacity.
 template <WireRecord T>

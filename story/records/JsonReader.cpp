@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/json/JsonLimits.h"
+#include "story/records/Json.h"
 
 namespace json_detail {
 
@@ -22,6 +23,14 @@ std::string ParseDocument(std::string_view text, Element& root) {
   root = Element(&document);
   return {};
 }
+
+}  // namespace json_detail
+
+std::optional<std::string_view> MemberText(std::string_view, std::initializer_list<std::string_view>) {
+  return std::nullopt;
+}
+
+namespace json_detail {
 
 #else
 
@@ -56,6 +65,64 @@ std::string ParseDocument(std::string_view text, Element& root) {
     return fmt::format("not valid JSON (nested deeper than {} levels)", limits.maxDepth);
   return fmt::format("not valid JSON ({})", simdjson::error_message(error));
 }
+
+namespace {
+
+// Finds the value at keys [key, end) below `value`, reading every member of each object on the way.
+bool FindText(simdjson::ondemand::value value, const std::string_view* key, const std::string_view* end,
+              std::string_view& found) {
+  using simdjson::SUCCESS;
+  if (key == end) {
+    simdjson::ondemand::json_type type;
+    if (value.type().get(type) != SUCCESS) return false;
+    if (type == simdjson::ondemand::json_type::object) {
+      simdjson::ondemand::object object;
+      return value.get_object().get(object) == SUCCESS && object.raw_json().get(found) == SUCCESS;
+    }
+    if (type == simdjson::ondemand::json_type::array) {
+      simdjson::ondemand::array array;
+      return value.get_array().get(array) == SUCCESS && array.raw_json().get(found) == SUCCESS;
+    }
+    return false;
+  }
+  simdjson::ondemand::object object;
+  if (value.get_object().get(object) != SUCCESS) return false;
+  bool seen = false;
+  for (auto&& member : object) {
+    simdjson::ondemand::field field;
+    std::string_view name;
+    if (std::move(member).get(field) != SUCCESS || field.unescaped_key().get(name) != SUCCESS) return false;
+    if (name != *key) continue;  // its value is passed over by the next step
+    if (seen || !FindText(field.value(), key + 1, end, found)) return false;
+    seen = true;
+  }
+  return seen;
+}
+
+}  // namespace
+
+}  // namespace json_detail
+
+std::optional<std::string_view> MemberText(std::string_view text, std::initializer_list<std::string_view> path) {
+  // The reader wants room after the text; a copy of it kept for the thread has that room.
+  thread_local std::string padded;
+  thread_local simdjson::ondemand::parser parser;
+  padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+  padded.assign(text);
+  simdjson::ondemand::document document;
+  simdjson::ondemand::value root;
+  if (parser.iterate(padded.data(), padded.size(), padded.capacity()).get(document) != simdjson::SUCCESS ||
+      document.get_value().get(root) != simdjson::SUCCESS) {
+    return std::nullopt;
+  }
+  std::string_view found;
+  if (!json_detail::FindText(root, path.begin(), path.end(), found)) return std::nullopt;
+  // The reader's view runs on to the next token, over the blanks after the value.
+  found = found.substr(0, found.find_last_not_of(" \t\r\n") + 1);
+  return text.substr(static_cast<std::size_t>(found.data() - padded.data()), found.size());
+}
+
+namespace json_detail {
 
 #endif
 

@@ -69,6 +69,19 @@ void CachedState::State(const ::State& state) {
     auto kept = ReadJson<::State>(lastWritten_);
     lastState_ = kept ? std::move(kept).Value() : state;
   }
+  Write();
+}
+
+void CachedState::State(const ::State& state, std::string_view text) {
+  const bool fileAsWritten = !lastWriteFailed_ && !fileDiffers_ && !lastWritten_.empty();
+  if (fileAsWritten && (state == lastState_ || text == lastWritten_)) return;
+  lastWritten_ = text;
+  // Read from that text, the state is what a read of the file gives.
+  lastState_ = state;
+  Write();
+}
+
+void CachedState::Write() {
   fileDiffers_ = false;
   lastWriteFailed_ = !File().Overwrite(lastWritten_);
   if (lastWriteFailed_) Log::Error("State cache " + path_ + " could not be written; keeping it in memory");

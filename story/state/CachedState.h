@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "story/records/Records.h"
 
@@ -30,6 +31,9 @@ class CachedState {
   ::State State() const;
   // Replaces the file's whole content; a state equal to the one the file holds is not written again.
   void State(const ::State& state);
+  // The same for a state read from `text` (a server's answer's part, say), which the file takes as it
+  // stands instead of the state written anew.
+  void State(const ::State& state, std::string_view text);
   // The state as the JSON text a story request sends: the file's text when it is the last one written
   // (no parse needed), else what `State()` serves, written out.
   std::string Text() const;
@@ -41,6 +45,8 @@ class CachedState {
   // Looks at the file: true when it holds the text last written; otherwise `fromFile` gets what it
   // holds, or the last state written when it is unreadable or damaged.
   bool ReadFile(::State& fromFile) const;
+  // Puts the last text written into the file.
+  void Write();
   // The file, kept open by the files service installed now (taken anew when another one is installed).
   IKeptFile& File() const;
 

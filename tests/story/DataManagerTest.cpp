@@ -133,6 +133,26 @@ TEST_F(DataManagerTest, TheCacheServesWhatItsFileReadsBackAs) {
   EXPECT_EQ(cache.State().nickName, "Ровень");
 }
 
+// A state given with the text it was read from is kept in that text, spacing and all: the file holds
+// it, the next request sends it, and a read serves the state; the same state again writes nothing.
+TEST_F(DataManagerTest, AStateGivenWithItsTextIsKeptInThatText) {
+  CachedState& cache = DataManager::Cache();
+  State state = DataManager::state();
+  state.money = 17;
+  const std::string text = "{ \"money\" : 17 }";
+  cache.State(*ReadJson<State>(text), text);
+  EXPECT_EQ(services.files().ReadAllText(cache.path()), text);
+  EXPECT_EQ(cache.Text(), text);
+  EXPECT_EQ(cache.State().money, 17);
+  cache.State(*ReadJson<State>(text), " " + text);
+  EXPECT_EQ(services.files().ReadAllText(cache.path()), text);
+  // A change from outside is still seen, and the text given next mends the file.
+  services.files().WriteAllText(cache.path(), "{\"money\":3}");
+  EXPECT_EQ(cache.State().money, 3);
+  cache.State(*ReadJson<State>(text), text);
+  EXPECT_EQ(services.files().ReadAllText(cache.path()), text);
+}
+
 TEST_F(DataManagerTest, ADamagedOrUnwritableCacheServesTheLastStateWritten) {
   DataManager::state().money = 40;
   CachedState& cache = DataManager::Cache();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <tuple>
@@ -202,6 +203,41 @@ TEST(RecordsRoundTrip, UnknownKeysAreIgnoredAndKeyOrderDoesNotMatter) {
   auto state = ReadJson<State>(shuffled.dump());
   ASSERT_TRUE(state) << state.Error();
   EXPECT_EQ(WriteJson(*state), fixture.dump());
+}
+
+// A member's text is found as it stands, spacing and all, only where a read would take it from: once
+// named on each level; a name written with escapes is the name it spells, and a name inside a text is none.
+TEST(RecordsRoundTrip, AMembersTextIsFoundAsItStandsWhereAReadTakesItFrom) {
+  const std::string state = R"({ "money" : 5, "nickName": "Ров\"ень", "items": [ {"id": 1} ] })";
+  const struct {
+    const char* name;
+    std::string text;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"nested", R"({"data":{"event":{"id":3},"state":)" + state + R"(},"ok":true})", state},
+      {"spaced, an escaped name", "{ \"data\" :\n { \"st\\u0061te\" :  " + state + " } }", state},
+      {"an array", R"({"data":{"state":[1, [2], {"a":"]"}]}})", R"([1, [2], {"a":"]"}])"},
+      {"named twice inside", R"({"data":{"state":{"money":1},"state":{"money":2}}})", std::nullopt},
+      {"named twice outside", R"({"data":{"state":{"money":1}},"data":{}})", std::nullopt},
+      {"missing", R"({"data":{"event":{"id":3}}})", std::nullopt},
+      {"null", R"({"data":{"state":null}})", std::nullopt},
+      {"a number", R"({"data":{"state":5}})", std::nullopt},
+      {"only in a text", R"({"data":"{\"state\":{}}"})", std::nullopt},
+      {"not an object", R"([{"data":{"state":{}}}])", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto found = MemberText(c.text, {"data", "state"});
+    EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, c.found);
+    if (found) {
+      EXPECT_EQ(found->data(), c.text.data() + c.text.find(*found)) << "a view into the text itself";
+    }
+  }
+  // What a record read from the answer reads from the text found.
+  const std::string answer = R"({"data":{"state":)" + state + "}}";
+  const auto read = ReadJson<MoveMessage>(answer);
+  ASSERT_TRUE(read) << read.Error();
+  EXPECT_EQ(ReadJson<State>(*MemberText(answer, {"data", "state"}))->nickName, read->data->state->nickName);
 }
 
 }  // namespace
