@@ -1,8 +1,8 @@
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 
 #include <chrono>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <span>
 #include <utility>
@@ -79,7 +79,8 @@ void HttpRemoteConfig::Store(const Stored& stored) {
   const json document{{"fetchedAt", stored.fetchedAt}, {"values", values}};
   // A copy of what the service holds: a lost or torn one means the defaults until the next fetch.
   const std::string text = document.dump();
-  Services::Files().WriteFetchedBytes(FilePath(), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  Services::Files().WriteFetchedBytes(FilePath(),
+                                      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void HttpRemoteConfig::FetchAndActivate(Fetched done) {
