@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -53,7 +55,7 @@ void FollowServices() {
   store.files = files;
   store.builtIn.clear();
   store.downloaded.clear();
-  LocalizationManager::cache().clear();
+  LocalizationManager::ForgetTranslations();
 }
 
 // A pack is a JSON object of strings. Entries of another kind are skipped; false when the text is not
@@ -294,23 +296,51 @@ const std::string& LocalizationManager::Language() {
 
 void LocalizationManager::Language(std::string value) { _Language() = std::move(value); }
 
+std::uint64_t LocalizationManager::NextTranslationsVersion() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+std::uint64_t LocalizationManager::TranslationsVersion() {
+  FollowServices();
+  return Part().translationsVersion;
+}
+
+void LocalizationManager::ForgetTranslations() {
+  RunPart& part = Part();
+  part.cache.clear();
+  part.translationsVersion = NextTranslationsVersion();
+}
+
 std::string LocalizationManager::Localize(std::string_view key, const LocalizationArgs& args) {
+  bool lasting = false;
+  return Localize(key, args, lasting);
+}
+
+std::string LocalizationManager::Localize(std::string_view key, const LocalizationArgs& args, bool& lasting) {
+  lasting = false;
   if (key.empty()) return "NULL";
   FollowServices();
   RunPart& part = Part();
   std::string_view found = key;
+  bool inPack = false;
   if (const auto cached = part.cache.find(key); cached != part.cache.end()) {
     found = cached->second;
+    inPack = true;
   } else {
     const std::string& language = Language();
     if (const std::string* translation = Lookup(language, key)) {
       found = part.cache.emplace(std::string(key), *translation).first->second;
+      inPack = true;
     } else {
       Log::Warning("Translation for " + std::string(key) + " on " + language + " not found");
     }
   }
   // Most texts hold no brace: no argument place to fill or miss, no key to template.
-  if (found.find_first_of("{}") == std::string_view::npos) return std::string(found);
+  if (found.find_first_of("{}") == std::string_view::npos) {
+    lasting = inPack;
+    return std::string(found);
+  }
   std::string text(found);
   if (const std::optional<size_t> wanted = UnfilledArgument(text, args.size())) {
     // The templating would leave an empty hole there ("Record: "): the caller forgot the argument.
@@ -320,12 +350,17 @@ std::string LocalizationManager::Localize(std::string_view key, const Localizati
     }
   }
   if (!args.empty()) text = FillArguments(text, args);
-  if (!part.replaceKeys || text.find_first_of("{}") == std::string::npos) return text;
+  if (!part.replaceKeys || text.find_first_of("{}") == std::string::npos) {
+    const bool textsOnly =
+        std::all_of(args.begin(), args.end(), [](const auto& arg) { return std::holds_alternative<std::string>(arg); });
+    lasting = inPack && textsOnly && text.find_first_of("{}") == std::string::npos;
+    return text;
+  }
   return part.replaceKeys(text);
 }
 
 void LocalizationManager::SetLanguage(const std::string& l, std::function<void()> callback) {
-  cache().clear();
+  ForgetTranslations();
   _Language() = l;
   Services::Prefs().SetString(langKey, l);
   CheckCall()(l, [l, callback = std::move(callback)](const std::string& answer) {

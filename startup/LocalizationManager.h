@@ -58,6 +58,14 @@ class LocalizationManager : public Component {
   // The translation of `key` with its positional arguments filled and its named keys replaced; the key
   // itself (with a warning) when no pack has it, and "NULL" for an empty key.
   static std::string Localize(std::string_view key, const LocalizationArgs& args = {});
+  // The same, telling in `lasting` whether the text is one the same key and arguments give again for as
+  // long as TranslationsVersion stays: found in a pack, no numbers filled in by the device's culture, and
+  // no named key templated from the character.
+  static std::string Localize(std::string_view key, const LocalizationArgs& args, bool& lasting);
+  // Changes whenever the translations found so far are dropped (a language switch, other services).
+  static std::uint64_t TranslationsVersion();
+  // Drops the translations found so far.
+  static void ForgetTranslations();
 
   // Switches the language; `callback` runs once the pack is fresh and LanguageChange was raised.
   static void SetLanguage(const std::string& l, std::function<void()> callback);
@@ -89,6 +97,7 @@ class LocalizationManager : public Component {
   struct RunPart {
     Notification<> LanguageChange;
     Dictionary cache;
+    std::uint64_t translationsVersion = NextTranslationsVersion();
     ServerCall checkLocalization;
     ServerCall pullLocalization;
     std::function<std::string(std::string_view)> replaceKeys;
@@ -96,5 +105,7 @@ class LocalizationManager : public Component {
     std::set<std::string, std::less<>> shortOfArguments;  // keys already reported shown without one
   };
   static RunPart& Part() { return Run::Current().Get<RunPart>(); }
+  // Unique across runs, so that a version seen in one run never stands for another's translations.
+  static std::uint64_t NextTranslationsVersion();
   static std::optional<std::string>& _Language() { return Part()._Language; }
 };

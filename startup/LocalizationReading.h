@@ -3,6 +3,8 @@
 // switch while the widget is enabled.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +31,19 @@ class LocalizationReading : public Component {
   void OnDisable() override { languageChange_.Reset(); }
 
  private:
+  static std::string Format(std::string_view key, bool& lasting);
+
+  // What the last lasting translation set, with what it was made from; an enabling that finds the
+  // reading as it left it keeps it.
+  struct Shown {
+    std::string key;
+    bool asWords = false;
+    std::uint64_t version = 0;
+    const Reading* widget = nullptr;
+    std::string text;
+  };
+  bool StillShown() const;
+
   Subscription languageChange_;
+  std::optional<Shown> shown_;
 };

@@ -175,18 +175,42 @@ void LocalizationText::SetData(std::optional<LocalizationArgs> newArgs) {
 void LocalizationText::Translate() {
   if (!text) text = GetComponent<Text>();
   if (!text) return;
-  std::string shown = LocalizationManager::Localize(key, args ? *args : LocalizationArgs{});
+  bool lasting = false;
+  std::string shown = LocalizationManager::Localize(key, args ? *args : LocalizationArgs{}, lasting);
+  std::string culture;
+  if (ToUpper || ToLower) culture = Services::App().CultureName();
   if (ToUpper) {
-    shown = UpperCase(shown, Services::App().CultureName());
+    shown = UpperCase(shown, culture);
   } else if (ToLower) {
-    shown = LowerCase(shown, Services::App().CultureName());
+    shown = LowerCase(shown, culture);
   }
-  text->text = std::move(shown);
+  if (!lasting) {
+    shown_.reset();
+    text->text = std::move(shown);
+    return;
+  }
+  text->text = shown;
+  shown_ = Shown{key,
+                 args,
+                 ToUpper,
+                 ToLower,
+                 std::move(culture),
+                 LocalizationManager::TranslationsVersion(),
+                 text.get(),
+                 std::move(shown)};
+}
+
+bool LocalizationText::StillShown() const {
+  if (!shown_ || !text || shown_->widget != text.get() || text->text != shown_->text) return false;
+  if (shown_->key != key || shown_->args != args || shown_->upper != ToUpper || shown_->lower != ToLower) return false;
+  if ((ToUpper || ToLower) && shown_->culture != Services::App().CultureName()) return false;
+  return shown_->version == LocalizationManager::TranslationsVersion();
 }
 
 void LocalizationText::OnEnable() {
   if (!text) text = GetComponent<Text>();
-  Translate();
+  // Windows are shown again and again: a text still as its last lasting translation left it stays.
+  if (!StillShown()) Translate();
   languageChange_ = Subscription(LocalizationManager::LanguageChange(), [this] { Translate(); });
 }
 

@@ -2,6 +2,7 @@
 // scene may ask for the text in upper or lower case, mapped by the device's culture.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,5 +39,20 @@ class LocalizationText : public Component {
   void OnDisable() override;
 
  private:
+  // What the last translation showed when it was a lasting one, with what it was made from.
+  struct Shown {
+    std::string key;
+    std::optional<LocalizationArgs> args;
+    bool upper = false;
+    bool lower = false;
+    std::string culture;
+    std::uint64_t version = 0;
+    const Text* widget = nullptr;
+    std::string text;
+  };
+  // True when a translation now would show what the widget shows already.
+  bool StillShown() const;
+
   Subscription languageChange_;
+  std::optional<Shown> shown_;
 };

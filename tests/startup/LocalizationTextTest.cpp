@@ -1,9 +1,11 @@
-// The localized text widget, its fixed argument, and the language switcher, on the headless engine.
+// The localized text and reading widgets, the fixed argument, and the language switcher, on the headless engine.
 #include <gtest/gtest.h>
 
 #include "platform/engine/GameObject.h"
+#include "platform/ui/Reading.h"
 #include "platform/ui/Text.h"
 #include "startup/LanguageSelect.h"
+#include "startup/LocalizationReading.h"
 #include "startup/LocalizationText.h"
 #include "startup/TextArgsInitilizer.h"
 #include "tests/startup/LocalizationTestSupport.h"
@@ -78,6 +80,80 @@ TEST_F(LocalizationTextTest, UpperCaseWinsOverLowerCaseAndHandlesCyrillic) {
   caption->ToUpper = false;
   caption->Translate();
   EXPECT_EQ(Widget(caption).text, "ёлка и щи");
+}
+
+// A text shown again keeps what its last translation gave only while nothing that made it has changed.
+TEST_F(LocalizationTextTest, AnEnablingTranslatesAgainWhateverChangedSinceTheLastOne) {
+  services.resources().AddText("Localizations/en", R"({"title": "Cell block", "price": "{0} roubles",
+                                                      "dear": "Dear {firstName}", "plain": "Kitchen"})");
+  std::string firstName = "Ivan";
+  LocalizationManager::replaceKeys() = [&](std::string_view text) {
+    std::string out(text);
+    if (const size_t at = out.find("{firstName}"); at != std::string::npos) out.replace(at, 11, firstName);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    const char* key;
+    std::optional<LocalizationArgs> args;
+    std::function<void(LocalizationText*)> change;  // while the text is off
+    const char* shown;
+  };
+  const std::vector<Case> cases{
+      {"nothing", "title", std::nullopt, [](LocalizationText*) {}, "Cell block"},
+      {"the widget written over", "title", std::nullopt, [](LocalizationText* t) { Widget(t).text = "typed"; },
+       "Cell block"},
+      {"the key", "title", std::nullopt, [](LocalizationText* t) { t->key = "plain"; }, "Kitchen"},
+      {"the arguments", "price", LocalizationArgs{std::string("ten")},
+       [](LocalizationText* t) { t->args = LocalizationArgs{std::string("five")}; }, "five roubles"},
+      {"the case", "title", std::nullopt, [](LocalizationText* t) { t->ToUpper = true; }, "CELL BLOCK"},
+      {"the culture of a number", "price", LocalizationArgs{2.5},
+       [this](LocalizationText*) { services.app().culture = "ru-RU"; }, "2,5 roubles"},
+      {"the character a key names", "dear", std::nullopt, [&](LocalizationText*) { firstName = "Oleg"; }, "Dear Oleg"},
+      {"the translations dropped", "title", std::nullopt,
+       [](LocalizationText*) {
+         LocalizationManager::ForgetTranslations();
+         LocalizationManager::Language("ru");
+       },
+       "Барак"},
+  };
+  for (const Case& c : cases) {
+    services.app().culture = "en-US";
+    firstName = "Ivan";
+    LocalizationManager::Language("en");
+    LocalizationManager::ForgetTranslations();
+    LocalizationText* caption = Make(c.key);
+    caption->args = c.args;
+    caption->gameObject()->SetActive(true);
+    caption->gameObject()->SetActive(false);
+    c.change(caption);
+    caption->gameObject()->SetActive(true);
+    EXPECT_EQ(Widget(caption).text, c.shown) << c.what;
+  }
+}
+
+TEST_F(LocalizationTextTest, AReadingShownAgainIsTranslatedAgainWhenItOrTheTranslationsChanged) {
+  GameObject* object = GameObject::Create("counter");
+  object->SetActive(false);
+  auto* reading = object->AddComponent<Reading>();
+  auto* localized = object->AddComponent<LocalizationReading>();
+  localized->key = "years";
+  object->SetActive(true);
+  EXPECT_EQ(reading->format, "{0} years");
+  object->SetActive(false);
+  reading->format = "spoken over";
+  object->SetActive(true);
+  EXPECT_EQ(reading->format, "{0} years") << "a reading written over is translated again";
+  object->SetActive(false);
+  LocalizationManager::ForgetTranslations();
+  LocalizationManager::Language("ru");
+  object->SetActive(true);
+  EXPECT_EQ(reading->format, "{0} лет") << "the translations were dropped";
+  object->SetActive(false);
+  localized->asWords = true;
+  localized->key = "title";
+  object->SetActive(true);
+  EXPECT_EQ(reading->words, "Барак");
 }
 
 TEST(CaseMapping, CoversTheAlphabetsOfThePacks) {
