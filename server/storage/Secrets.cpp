@@ -47,6 +47,15 @@ std::string Sha256Hex(std::string_view text) {
   return Hex(digest, length);
 }
 
+void Prepare() {
+  unsigned char byte = 0;
+  RAND_bytes(&byte, 1);
+  try {
+    Sha256Hex({});
+  } catch (const std::exception&) {
+  }
+}
+
 bool Same(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
     // Still one comparison of the given text's length, so that a wrong length costs what a wrong byte does.

@@ -12,6 +12,9 @@ namespace Secrets {
 // Hex of `bytes` bytes from the system's generator; throws std::runtime_error when it has none.
 std::string RandomHex(std::size_t bytes);
 std::string Sha256Hex(std::string_view text);
+// Makes the generator and the digest ready: their first use seeds and loads them (over a millisecond),
+// which the first sign-in would wait for. A failure is left to the first use that needs them.
+void Prepare();
 // Equal texts; time depends on the lengths only.
 bool Same(std::string_view a, std::string_view b);
 

@@ -6,6 +6,7 @@
 #include "server/storage/DatabaseUrl.h"
 #include "server/storage/PostgresDatabase.h"
 #include "server/storage/Schema.h"
+#include "server/storage/Secrets.h"
 #include "server/storage/SqlStorage.h"
 #include "server/storage/SqliteDatabase.h"
 #include "server/storage/StorageError.h"
@@ -24,6 +25,8 @@ Result<std::shared_ptr<SqliteDatabase>> OpenFile(const std::string& path, Sqlite
 
 Result<std::unique_ptr<Storage>> Storage::Open(const StorageOptions& options) {
   using Opened = Result<std::unique_ptr<Storage>>;
+  // The secrets are made ready beside the opening, which mostly waits for the disk or the network.
+  const auto preparing = std::async(std::launch::async | std::launch::deferred, Secrets::Prepare);
   try {
     if (DatabaseUrl::IsPostgres(options.databaseUrl)) {
       auto database = PostgresDatabase::Open({options.databaseUrl, std::max(1, options.poolSize), options.connectWait});
