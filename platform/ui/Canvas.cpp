@@ -148,27 +148,50 @@ struct LastPicked {
   }
 };
 
-// Walks hand each entry to a sink: a Walk lists them, a LastPicked keeps the last one it picks.
-template <class Sink>
-void Collect(GameObject* object, size_t batch, Sink& walk, const Inherited& above) {
-  if (!object->activeSelf() || object->destroyPending()) return;
+// What drawing reads among an object's components (see RectTransform::DrawParts), and its rectangle.
+[[gnu::noinline]] RectTransform* ReadParts(const GameObject* object, RectTransform::DrawParts& parts) {
   RectTransform* rectTransform = nullptr;
-  Graphic* graphic = nullptr;
-  Selectable* selectable = nullptr;
-  const Canvas* canvas = nullptr;
-  const RectMask2D* mask = nullptr;
-  bool groups = false;
+  parts = {};
   for (const auto& owned : object->components()) {
     Component* c = owned.get();
     const std::uint8_t kinds = KindsOf(c);
     if (kinds == kSeen) continue;  // none of the kinds drawing asks about
-    if ((kinds & kCanvas) && !canvas) canvas = static_cast<const Canvas*>(c);
+    if ((kinds & kCanvas) && !parts.canvas) parts.canvas = static_cast<const Canvas*>(c);
     if ((kinds & kRect) && !rectTransform) rectTransform = static_cast<RectTransform*>(c);
-    if ((kinds & kMask) && !mask && c->enabled()) mask = static_cast<const RectMask2D*>(c);
-    if ((kinds & kGraphic) && !graphic && c->enabled()) graphic = static_cast<Graphic*>(c);
-    if ((kinds & kSelectable) && !selectable && c->enabled()) selectable = static_cast<Selectable*>(c);
-    groups = groups || (kinds & kGroup);
+    if ((kinds & kMask) && !parts.mask && c->enabled()) parts.mask = static_cast<const RectMask2D*>(c);
+    if ((kinds & kGraphic) && !parts.graphic && c->enabled()) parts.graphic = static_cast<Graphic*>(c);
+    if ((kinds & kSelectable) && !parts.selectable && c->enabled()) parts.selectable = static_cast<Selectable*>(c);
+    parts.groups = parts.groups || (kinds & kGroup);
   }
+  return rectTransform;
+}
+
+// Walks hand each entry to a sink: a Walk lists them, a LastPicked keeps the last one it picks. `version`
+// is the engine's hierarchy version (0: none), by which an object's parts kept on its rectangle hold.
+template <class Sink>
+void Collect(GameObject* object, size_t batch, Sink& walk, const Inherited& above, std::uint64_t version) {
+  if (!object->activeSelf() || object->destroyPending()) return;
+  RectTransform* rectTransform = nullptr;
+  RectTransform::DrawParts read;
+  const RectTransform::DrawParts* parts = &read;
+  // Most objects are widgets whose rectangle comes first: what they hold is read once per hierarchy change.
+  const auto& components = object->components();
+  Component* first = components.empty() ? nullptr : components.front().get();
+  if (first && (KindsOf(first) & kRect)) {
+    rectTransform = static_cast<RectTransform*>(first);
+    if (version == 0 || rectTransform->drawParts.at != version) {
+      ReadParts(object, rectTransform->drawParts);
+      rectTransform->drawParts.at = version;
+    }
+    parts = &rectTransform->drawParts;
+  } else {
+    rectTransform = ReadParts(object, read);
+  }
+  const Canvas* canvas = parts->canvas;
+  const RectMask2D* mask = parts->mask;
+  Graphic* graphic = parts->graphic;
+  Selectable* selectable = parts->selectable;
+  const bool groups = parts->groups;
 
   Inherited from;
   from.offscreenShown = above.offscreenShown;
@@ -222,7 +245,7 @@ void Collect(GameObject* object, size_t batch, Sink& walk, const Inherited& abov
   // A switched-off child is passed over here, without a call.
   for (size_t i = 0; i < object->childCount(); ++i) {
     GameObject* child = object->GetChild(i);
-    if (child->activeSelf() && !child->destroyPending()) Collect(child, batch, walk, from);
+    if (child->activeSelf() && !child->destroyPending()) Collect(child, batch, walk, from, version);
   }
 }
 
@@ -246,7 +269,7 @@ void Canvas::DrawList(std::vector<Drawn>& into) {
   Engine* engine = Engine::TryCurrent();
   if (!engine) return;
   Walk& walk = FreshWalk();
-  for (const auto& root : engine->roots()) Collect(root.get(), walk.Open(0), walk, {});
+  for (const auto& root : engine->roots()) Collect(root.get(), walk.Open(0), walk, {}, engine->hierarchyVersion());
   walk.InDrawingOrder(into);
 }
 
@@ -254,7 +277,7 @@ GameObject* Canvas::LastDrawn(const std::function<bool(const Drawn&)>& pick) {
   Engine* engine = Engine::TryCurrent();
   if (!engine) return nullptr;
   LastPicked walk{pick, {}};
-  for (const auto& root : engine->roots()) Collect(root.get(), walk.Open(0), walk, {});
+  for (const auto& root : engine->roots()) Collect(root.get(), walk.Open(0), walk, {}, engine->hierarchyVersion());
   return walk.found;
 }
 
@@ -262,7 +285,8 @@ std::vector<Canvas::Drawn> Canvas::DrawList(GameObject& root) {
   Walk& walk = FreshWalk();
   Inherited from;
   from.offscreenShown = true;
-  Collect(&root, walk.Open(0), walk, from);
+  const Engine* engine = Engine::TryCurrent();
+  Collect(&root, walk.Open(0), walk, from, engine ? engine->hierarchyVersion() : 0);
   std::vector<Drawn> out;
   walk.InDrawingOrder(out);
   return out;

@@ -9,6 +9,11 @@
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Geometry.h"
 
+class Canvas;
+class Graphic;
+class RectMask2D;
+class Selectable;
+
 class RectTransform : public Component {
  public:
   enum class Axis { Horizontal = 0, Vertical = 1 };
@@ -59,6 +64,20 @@ class RectTransform : public Component {
   Rect WorldRect() const { return WorldFrame().WorldRect(); }
   Vector2 WorldPivot() const { return WorldFrame().worldPivot; }
   Vector2 lossyScale() const { return WorldFrame().worldScale; }
+
+  // What drawing reads among the components of the object this rectangle heads (the first component
+  // of its object): its first canvas, its first enabled mask, graphic and control, and whether it has
+  // canvas groups. The drawing walk, which meets every widget at every look, keeps it here; it holds
+  // while the engine's hierarchy version is `at`.
+  struct DrawParts {
+    std::uint64_t at = 0;
+    const Canvas* canvas = nullptr;
+    const RectMask2D* mask = nullptr;
+    Graphic* graphic = nullptr;
+    Selectable* selectable = nullptr;
+    bool groups = false;
+  };
+  mutable DrawParts drawParts;
 
   // Sets the size along one axis, keeping the anchors: sizeDelta absorbs what the anchors do not give.
   void SetSizeWithCurrentAnchors(Axis axis, float size);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
@@ -64,6 +67,56 @@ TEST_F(UiCanvas, ACanvasInsideAPlainBranchDrawsInItsOwnBatchAfterTheBranch) {
             (std::vector<std::string>{"Holder", "After", "Stand", "Inner", "InnerChild", "Scene", "Footer", "Raised"}));
   EXPECT_EQ(Names(Canvas::DrawList(*holder)),
             (std::vector<std::string>{"Holder", "After", "Stand", "Inner", "InnerChild", "Raised"}));
+}
+
+// What a widget holds is seen by the next list after it changes, however many lists came before.
+TEST_F(UiCanvas, AListSeesTheComponentsAddedRemovedAndSwitchedSinceTheLast) {
+  struct Seen {
+    bool graphic, control, clipped;
+    float alpha;
+    bool drawn = true;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(GameObject* card, Engine& engine)> change;
+    Seen seen;  // of the card's label afterwards
+  };
+  const std::vector<Case> cases{
+      {"the picture switched off", [](GameObject* card, Engine&) { card->GetComponent<Image>()->SetEnabled(false); },
+       {false, true, false, 1}},
+      {"the picture destroyed",
+       [](GameObject* card, Engine& engine) { engine.DestroyImmediate(card->GetComponent<Image>()); },
+       {false, true, false, 1}},
+      {"the control switched off", [](GameObject* card, Engine&) { card->GetComponent<Button>()->SetEnabled(false); },
+       {true, false, false, 1}},
+      {"a group added", [](GameObject* card, Engine&) { card->AddComponent<CanvasGroup>()->alpha = 0.5f; },
+       {true, true, false, 0.5f}},
+      {"a mask added", [](GameObject* card, Engine&) { card->AddComponent<RectMask2D>(); }, {true, true, true, 1}},
+      {"a switched-off canvas added",
+       [](GameObject* card, Engine&) { card->AddComponent<Canvas>()->SetEnabled(false); },
+       {true, true, false, 1, false}},
+  };
+  for (const Case& c : cases) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* card = Box("Card", canvas, {0, 0, 100, 100});
+    card->AddComponent<Image>();
+    card->AddComponent<Button>();
+    Box("Label", card, {0, 0, 10, 10});
+    for (int i = 0; i < 2; ++i) Canvas::DrawList();
+    c.change(card, engine);
+    const auto list = Canvas::DrawList();
+    const bool drawn = std::any_of(list.begin(), list.end(), [](const Canvas::Drawn& d) { return d.object->name == "Card"; });
+    EXPECT_EQ(drawn, c.seen.drawn) << c.name;
+    if (drawn) {
+      const Canvas::Drawn& own = Find(list, "Card");
+      EXPECT_EQ(own.graphic != nullptr, c.seen.graphic) << c.name;
+      EXPECT_EQ(own.selectable != nullptr, c.seen.control) << c.name;
+      const Canvas::Drawn& label = Find(list, "Label");
+      EXPECT_EQ(label.clip.has_value(), c.seen.clipped) << c.name;
+      EXPECT_EQ(label.groupAlpha, c.seen.alpha) << c.name;
+    }
+    engine.DestroyImmediate(canvas);
+  }
 }
 
 TEST_F(UiCanvas, GroupsAndMasksPassDownTheirAlphaLocksAndClips) {
