@@ -80,8 +80,8 @@ Result<T> ReadJson(std::string_view text) {
 
 // The text of the object or array at `path` (member names from the root object down) exactly as it
 // stands in `text`, which must be whole JSON, such as a text ReadJson has read: what a record read from
-// there reads from. Nothing when it is not there, or when an object on the way names its member more
-// than once (a read takes the last one). The web build never finds one.
+// there reads from. Nothing when it is not there, when an object on the way names its member more than
+// once (a read takes the last one) or writes a member's name with escapes.
 std::optional<std::string_view> MemberText(std::string_view text, std::initializer_list<std::string_view> path);
 
 // Appends the compact JSON of a record to out, reusing its capacity.

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "platform/json/JsonLimits.h"
 #include "story/records/Json.h"
@@ -23,14 +25,6 @@ std::string ParseDocument(std::string_view text, Element& root) {
   root = Element(&document);
   return {};
 }
-
-}  // namespace json_detail
-
-std::optional<std::string_view> MemberText(std::string_view, std::initializer_list<std::string_view>) {
-  return std::nullopt;
-}
-
-namespace json_detail {
 
 #else
 
@@ -66,64 +60,6 @@ std::string ParseDocument(std::string_view text, Element& root) {
   return fmt::format("not valid JSON ({})", simdjson::error_message(error));
 }
 
-namespace {
-
-// Finds the value at keys [key, end) below `value`, reading every member of each object on the way.
-bool FindText(simdjson::ondemand::value value, const std::string_view* key, const std::string_view* end,
-              std::string_view& found) {
-  using simdjson::SUCCESS;
-  if (key == end) {
-    simdjson::ondemand::json_type type;
-    if (value.type().get(type) != SUCCESS) return false;
-    if (type == simdjson::ondemand::json_type::object) {
-      simdjson::ondemand::object object;
-      return value.get_object().get(object) == SUCCESS && object.raw_json().get(found) == SUCCESS;
-    }
-    if (type == simdjson::ondemand::json_type::array) {
-      simdjson::ondemand::array array;
-      return value.get_array().get(array) == SUCCESS && array.raw_json().get(found) == SUCCESS;
-    }
-    return false;
-  }
-  simdjson::ondemand::object object;
-  if (value.get_object().get(object) != SUCCESS) return false;
-  bool seen = false;
-  for (auto&& member : object) {
-    simdjson::ondemand::field field;
-    std::string_view name;
-    if (std::move(member).get(field) != SUCCESS || field.unescaped_key().get(name) != SUCCESS) return false;
-    if (name != *key) continue;  // its value is passed over by the next step
-    if (seen || !FindText(field.value(), key + 1, end, found)) return false;
-    seen = true;
-  }
-  return seen;
-}
-
-}  // namespace
-
-}  // namespace json_detail
-
-std::optional<std::string_view> MemberText(std::string_view text, std::initializer_list<std::string_view> path) {
-  // The reader wants room after the text; a copy of it kept for the thread has that room.
-  thread_local std::string padded;
-  thread_local simdjson::ondemand::parser parser;
-  padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
-  padded.assign(text);
-  simdjson::ondemand::document document;
-  simdjson::ondemand::value root;
-  if (parser.iterate(padded.data(), padded.size(), padded.capacity()).get(document) != simdjson::SUCCESS ||
-      document.get_value().get(root) != simdjson::SUCCESS) {
-    return std::nullopt;
-  }
-  std::string_view found;
-  if (!json_detail::FindText(root, path.begin(), path.end(), found)) return std::nullopt;
-  // The reader's view runs on to the next token, over the blanks after the value.
-  found = found.substr(0, found.find_last_not_of(" \t\r\n") + 1);
-  return text.substr(static_cast<std::size_t>(found.data() - padded.data()), found.size());
-}
-
-namespace json_detail {
-
 #endif
 
 std::string DescribeFailure(std::string_view recordName, const ReadFailure& failure) {
@@ -139,3 +75,131 @@ bool FailOutOfRange(ReadFailure& failure, std::string value, std::int64_t min, s
 }
 
 }  // namespace json_detail
+
+namespace {
+
+// The bytes a container's walk stops at: a string's start and the brackets.
+constexpr std::array<bool, 256> kStructural = [] {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : {'"', '{', '}', '[', ']'}) stops[c] = true;
+  return stops;
+}();
+
+// Moves over whole JSON text without reading it into values: strings are passed to their closing quote,
+// containers by their brackets. It never reads past the text's end; on a text
+// that is not JSON it stops with false or gives a span that means nothing.
+class TextScan {
+ public:
+  explicit TextScan(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  const char* at() const { return at_; }
+  void Blanks() {
+    while (at_ < end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')) ++at_;
+  }
+  bool Take(char c) {
+    Blanks();
+    if (at_ == end_ || *at_ != c) return false;
+    ++at_;
+    return true;
+  }
+  bool Next(char c) {
+    Blanks();
+    return at_ < end_ && *at_ == c;
+  }
+
+  // Past the string that starts here; `inside` is its text between the quotes, escapes unread.
+  bool String(std::string_view& inside) {
+    if (at_ == end_ || *at_ != '"') return false;
+    const char* const start = ++at_;
+    for (;;) {
+      const auto* quote = static_cast<const char*>(std::memchr(at_, '"', static_cast<std::size_t>(end_ - at_)));
+      if (!quote) return false;
+      const char* run = quote;
+      while (run > start && run[-1] == '\\') --run;
+      at_ = quote + 1;
+      if ((quote - run) % 2 == 0) {  // not itself escaped
+        inside = std::string_view(start, static_cast<std::size_t>(quote - start));
+        return true;
+      }
+    }
+  }
+
+  // Past the value that starts here.
+  bool Value() {
+    Blanks();
+    if (at_ == end_) return false;
+    std::string_view inside;
+    if (*at_ == '"') return String(inside);
+    if (*at_ != '{' && *at_ != '[') {
+      while (at_ < end_ && *at_ != ',' && *at_ != '}' && *at_ != ']' && *at_ != ' ' && *at_ != '\t' &&
+             *at_ != '\n' && *at_ != '\r') {
+        ++at_;
+      }
+      return true;
+    }
+    std::size_t open = 0;
+    while (at_ < end_) {
+      while (at_ < end_ && !kStructural[static_cast<unsigned char>(*at_)]) ++at_;
+      if (at_ == end_) break;
+      switch (*at_) {
+        case '"':
+          if (!String(inside)) return false;
+          continue;
+        case '{':
+        case '[':
+          ++open;
+          break;
+        case '}':
+        case ']':
+          if (--open == 0) {
+            ++at_;
+            return true;
+          }
+          break;
+        default:
+          break;
+      }
+      ++at_;
+    }
+    return false;
+  }
+
+ private:
+  const char* at_;
+  const char* end_;
+};
+
+// Finds the object or array at keys [key, end) from here, passing over every other member of each object
+// on the way. A member name written with escapes could be any name: it gives up.
+bool FindText(TextScan& scan, const std::string_view* key, const std::string_view* end, std::string_view& found) {
+  if (key == end) {
+    if (!scan.Next('{') && !scan.Next('[')) return false;
+    const char* start = scan.at();
+    if (!scan.Value()) return false;
+    found = std::string_view(start, static_cast<std::size_t>(scan.at() - start));
+    return true;
+  }
+  if (!scan.Take('{') || scan.Take('}')) return false;
+  bool seen = false;
+  do {
+    std::string_view name;
+    scan.Blanks();
+    if (!scan.String(name) || name.find('\\') != std::string_view::npos || !scan.Take(':')) return false;
+    if (name != *key) {
+      if (!scan.Value()) return false;
+      continue;
+    }
+    if (seen || !FindText(scan, key + 1, end, found)) return false;
+    seen = true;
+  } while (scan.Take(','));
+  return seen && scan.Take('}');
+}
+
+}  // namespace
+
+std::optional<std::string_view> MemberText(std::string_view text, std::initializer_list<std::string_view> path) {
+  TextScan scan(text);
+  std::string_view found;
+  if (!FindText(scan, path.begin(), path.end(), found)) return std::nullopt;
+  return found;
+}
