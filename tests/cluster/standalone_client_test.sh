@@ -18,11 +18,14 @@ url=http://127.0.0.1:$port
 server_pid=
 
 start_server() {
+  # The log is kept across restarts: only this start's lines say whether it listens yet.
+  local from=1
+  [[ -f $work/server.log ]] && from=$(($(wc -l <"$work/server.log") + 1))
   "$server" --port "$port" --data-dir "$work/server" >>"$work/server.log" 2>&1 &
   server_pid=$!
   # Up to a minute: a loaded machine may take its time.
   for ((i = 0; i < 1200; i++)); do
-    grep -q "listening on $url" "$work/server.log" 2>/dev/null && return 0
+    tail -n "+$from" "$work/server.log" 2>/dev/null | grep -q "listening on $url" && return 0
     sleep 0.05
   done
   echo "the server did not start:"
