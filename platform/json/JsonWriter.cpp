@@ -147,29 +147,22 @@ char* JsonWriter::Begin(std::size_t n) {
   return cursor_;
 }
 
-void JsonWriter::BeginObject() {
-  *Begin(1) = '{';
+void JsonWriter::Open(char bracket) {
+  *Begin(1) = bracket;
   ++cursor_;
   needComma_ = false;
 }
 
-void JsonWriter::EndObject() {
+void JsonWriter::Close(char bracket) {
   if (limit_ == cursor_) Grow(1);
-  *cursor_++ = '}';
+  *cursor_++ = bracket;
   needComma_ = true;
 }
 
-void JsonWriter::BeginArray() {
-  *Begin(1) = '[';
-  ++cursor_;
-  needComma_ = false;
-}
-
-void JsonWriter::EndArray() {
-  if (limit_ == cursor_) Grow(1);
-  *cursor_++ = ']';
-  needComma_ = true;
-}
+void JsonWriter::BeginObject() { Open('{'); }
+void JsonWriter::EndObject() { Close('}'); }
+void JsonWriter::BeginArray() { Open('['); }
+void JsonWriter::EndArray() { Close(']'); }
 
 void JsonWriter::Key(std::string_view name) {
   bool replaced = false;

@@ -39,6 +39,8 @@ class JsonWriter {
  private:
   // Room for n more bytes, with a comma first when a value precedes; returns where to write.
   char* Begin(std::size_t n);
+  void Open(char bracket);
+  void Close(char bracket);
   void Grow(std::size_t n);
 
   std::string buffer_;  // sized to its capacity while writing; the text ends at cursor_
